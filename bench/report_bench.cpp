@@ -142,7 +142,7 @@ class TVoucherLayout {
     name->Height = 20;
     Label(form_, head, "lblCreateDate1", 57, 52, 70, "2026/12/11");
     totalPage_ = Label(form_, head, "lblTotalPage", 695, 52, 21, "1", qr::taRightJustify);
-    pageNo_ = Label(form_, head, "lblPageNo", 719, 52, 15, "1");
+    pageNo_ = Label(form_, head, "lblPageNo", 722, 52, 15, "1");
   }
 
   void SignOff(TQRCustomBand& end) {

@@ -101,6 +101,46 @@ TEST_F(BackgroundFixture, PicturesAndPageSettingsRoundTripThroughFormText) {
   EXPECT_NE(text.find("PageStyle = qrHalfPage"), std::string::npos) << text;
 }
 
+// The 200 x 100 pixel picture in a 50 x 40 box: at its own size it shows only what falls
+// inside the box; stretched it fills the box and needs no clip.
+TEST_F(BackgroundFixture, AnImageLargerThanItsBoxIsClippedToTheBox) {
+  auto* image = AddPrintable<TQRImage>(*form, *rep->Bands()[0], "imgLogo", 10, 0, 50, 40);
+  image->Picture()->LoadFromBytes(SmallEmf());
+  rep->PageStyle = qrNone;
+  rep->Page()->LeftMargin = rep->Page()->TopMargin = 0;
+  struct Case {
+    const char* name;
+    bool stretch;
+    bool center;
+    std::vector<std::string> kinds;
+    TRect picture;
+  } cases[] = {
+      {"own size", false, false, {"clip", "picture", "end"}, {150, 0, 3150, 1500}},
+      {"centred", false, true, {"clip", "picture", "end"}, {-975, -450, 2025, 1050}},
+      {"stretched", true, false, {"picture"}, {150, 0, 900, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    image->Stretch = c.stretch;
+    image->Center = c.center;
+    rep->Prepare();
+    std::vector<std::string> kinds;
+    TRect picture{};
+    for (const auto& r : rep->Pages().Page(0).Records()) {
+      if (const auto* p = std::get_if<TPagePicture>(&r)) {
+        kinds.emplace_back("picture");
+        picture = p->Bounds;
+      } else if (const auto* clip = std::get_if<TPageClip>(&r)) {
+        bool begins = clip->Kind == TPageRecordKind::Clip;
+        kinds.emplace_back(begins ? "clip" : "end");
+        if (begins) EXPECT_EQ(clip->Bounds, (TRect{150, 0, 900, 600}));
+      }
+    }
+    EXPECT_EQ(kinds, c.kinds);
+    EXPECT_EQ(picture, c.picture);
+  }
+}
+
 TEST(PaperSizes, NamesInTheirOrderAndSizesSetWidthAndLength) {
   const auto& names = PaperSizeNames();
   ASSERT_EQ(names.size(), 28u);

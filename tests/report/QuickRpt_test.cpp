@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "ReportTestUtil.h"
+#include "platform/graphics/Page.h"
 #include "platform/rtti/FormText.h"
 
 namespace nv::test {
@@ -155,9 +157,13 @@ TEST_F(ReportFixture, PrintEventsRewriteValuesAndFieldsComeFromTheCurrentRecord)
   code->OnPrint = [](TObject*, std::string& v) { v = "#" + v; };
   auto* page = AddPrintable<TQRExpr>(*form, *footer, "exprPage", 10, 2);
   page->Expression = "'Page '+PAGENUMBER";
+  // The row that moves to page 2 fixes its texts there, not on the page it left.
+  auto* rowPage = AddPrintable<TQRExpr>(*form, *detail, "exprRowPage", 150, 5);
+  rowPage->Expression = "TD001+PAGENUMBER";
   Run({"x", "y", "z", "w", "v"});
   std::string dump = form->QuickRep1->Pages().Dump(0) + form->QuickRep1->Pages().Dump(1);
-  for (const char* text : {"\"#x\"", "\"#w\"", "\"#v\"", "\"Page 1\"", "\"Page 2\""})
+  for (const char* text :
+       {"\"#x\"", "\"#w\"", "\"#v\"", "\"Page 1\"", "\"Page 2\"", "\"w1\"", "\"v2\""})
     EXPECT_NE(dump.find(text), std::string::npos) << text << " in\n" << dump;
 }
 
@@ -239,6 +245,34 @@ TEST_F(ReportFixture, LayoutRoundTripsThroughFormText) {
 
 namespace nv::test {
 namespace {
+
+// Two columns 140 pixels wide with 20 between: the column header heads each column, rows
+// fill the first column (50 to 175) before the second, the summary goes below the lower one.
+TEST_F(ReportFixture, RecordBandsFillTheColumnsTopToBottomThenLeftToRight) {
+  TQuickRep& rep = *form->QuickRep1;
+  rep.Page()->Columns = 2;
+  rep.Page()->ColumnSpace = PxToMm(20);
+  TQRBand* columnHeader = AddBand(*form, "ColumnHeader", rbColumnHeader, 10);
+  columnHeader->AfterPrint = header->AfterPrint;
+  detail->SetHeight(25);
+  summary->SetHeight(5);
+  auto* code = AddPrintable<TQRExpr>(*form, *detail, "exprCode", 0, 0);
+  code->Expression = "TD001+COLUMNNUMBER";
+  AddPrintable<TQRLabel>(*form, *summary, "lblEnd", 0, 0)->Caption = "end";
+  Run({"a", "b", "c", "d", "e", "f"});
+  EXPECT_EQ(log,
+            "1:PageHeader 1:Title 1:ColumnHeader 1:Detail(a) 1:Detail(b) 1:Detail(c) 1:Detail(d) "
+            "1:Detail(e) 1:ColumnHeader 1:Detail(f) 1:Summary 1:PageFooter");
+  std::map<std::string, std::pair<int, int>> at;  // text: left, top in layout pixels
+  for (const auto& record : rep.Pages().Page(0).Records())
+    if (const auto* text = std::get_if<TPageText>(&record))
+      at[text->Text] = {text->Bounds.Left / kTwipsPerLayoutPx,
+                        text->Bounds.Top / kTwipsPerLayoutPx};
+  EXPECT_EQ(at["a1"], std::make_pair(0, 50));
+  EXPECT_EQ(at["e1"], std::make_pair(0, 150));
+  EXPECT_EQ(at["f2"], std::make_pair(160, 50));
+  EXPECT_EQ(at["end"], std::make_pair(0, 175));
+}
 
 TEST_F(ReportFixture, GroupHeadersWhenTheKeyChangesAndFootersWithTheGroupsLastRecord) {
   auto* group = new TQRGroup(form.get());

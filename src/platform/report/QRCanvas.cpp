@@ -77,6 +77,14 @@ void TQRCanvas::Text(const TQRBox& box, const TQRFontSpec& font, std::string_vie
   Current().AddText(RectOf(box), PageFontOf(font), ansiText, alignment, clip);
 }
 
+void TQRCanvas::BeginClip(const TQRBox& box) {
+  Current().BeginClip(RectOf(box));
+}
+
+void TQRCanvas::EndClip() {
+  Current().EndClip();
+}
+
 void TQRCanvas::Line(int x1, int y1, int x2, int y2, std::int32_t color, int width) {
   Current().AddLine(x1, y1, x2, y2, PenOf(color, width));
 }

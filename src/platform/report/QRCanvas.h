@@ -60,6 +60,9 @@ class TQRCanvas {
   void Picture(const TQRBox& box, std::shared_ptr<const TPageImage> image);
   // Filled, without an outline (bars of a bar code).
   void FillRect(const TQRBox& box, std::int32_t color);
+  // Drawing between the two stays inside box.
+  void BeginClip(const TQRBox& box);
+  void EndClip();
 
   // Width of one line of text in twips. Character advances are measured once a font and
   // cached, so measuring is cheap enough for every field of every page.

@@ -114,14 +114,21 @@ void TQRImage::Print(TQRPrintContext& context) {
   const auto& image = picture_->Image();
   if (!image) return;
   TQRBox box = BoxAt(context.BandLeft, context.BandTop);
-  if (!Stretch) {
-    int w = picture_->WidthTwips();
-    int h = picture_->HeightTwips();
-    int left = Center ? (box.Left + box.Right - w) / 2 : box.Left;
-    int top = Center ? (box.Top + box.Bottom - h) / 2 : box.Top;
-    box = TQRBox{left, top, left + w, top + h};
+  if (Stretch) {
+    context.Canvas.Picture(box, image);
+    return;
   }
-  context.Canvas.Picture(box, image);
+  int w = picture_->WidthTwips();
+  int h = picture_->HeightTwips();
+  int left = Center ? (box.Left + box.Right - w) / 2 : box.Left;
+  int top = Center ? (box.Top + box.Bottom - h) / 2 : box.Top;
+  TQRBox drawn{left, top, left + w, top + h};
+  // A picture larger than its box shows only what falls inside the box, as on screen.
+  bool overflows = drawn.Left < box.Left || drawn.Top < box.Top || drawn.Right > box.Right ||
+                   drawn.Bottom > box.Bottom;
+  if (overflows) context.Canvas.BeginClip(box);
+  context.Canvas.Picture(drawn, image);
+  if (overflows) context.Canvas.EndClip();
 }
 
 NV_PUBLISH(TQRExpr) {
@@ -159,7 +166,7 @@ TQRExprEnv ReportExprEnv(const TQuickRep& report) {
     if (SameText(name, "PAGENUMBER"))
       value = TQRValue::OfNumber(report.PageNumber());
     else if (SameText(name, "COLUMNNUMBER"))
-      value = TQRValue::OfNumber(1);
+      value = TQRValue::OfNumber(report.ColumnNumber());
     else if (SameText(name, "REPORTTITLE"))
       value = TQRValue::OfString(report.ReportTitle);
     else

@@ -575,7 +575,57 @@ int TQuickRep::FooterHeight() const {
 void TQuickRep::PlaceBand(TQRCustomBand& band, int top, int) {
   int left = MillimetresToTwips(page_->LeftMargin);
   int width = page_->WidthTwips() - left - MillimetresToTwips(page_->RightMargin);
+  if (FlowsInColumns(band)) {
+    width = ColumnWidthTwips();
+    left += column_ * (width + MillimetresToTwips(page_->ColumnSpace));
+  }
   band.Render(*this, canvas_, left, top, width);
+}
+
+// Title, page header and footer and summary span the page; the bands that print records, and
+// their children, are a column wide. Voucher pages have one column.
+bool TQuickRep::FlowsInColumns(const TQRCustomBand& band) const {
+  if (page_->Columns <= 1 || vouchers_) return false;
+  const TQRCustomBand* root = &band;
+  for (int depth = 0; root->BandType() == rbChild && depth < 64; ++depth) {
+    const auto* child = dynamic_cast<const TQRChildBand*>(root);
+    if (!child || !child->ParentBand()) return false;
+    root = child->ParentBand();
+  }
+  switch (root->BandType()) {
+    case rbDetail:
+    case rbGroupHeader:
+    case rbGroupFooter:
+    case rbSubDetail:
+    case rbColumnHeader:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int TQuickRep::ColumnWidthTwips() const {
+  int columns = std::max(1, page_->Columns);
+  int left = MillimetresToTwips(page_->LeftMargin);
+  int width = page_->WidthTwips() - left - MillimetresToTwips(page_->RightMargin);
+  int spaces = (columns - 1) * MillimetresToTwips(page_->ColumnSpace);
+  return std::max(0, (width - spaces) / columns);
+}
+
+// Below the page header and title: the first column begins, headed by the column headers.
+void TQuickRep::StartColumns() {
+  column_ = 0;
+  columnsTop_ = space_.Cursor;
+  columnsBottom_ = space_.Cursor;
+  if (vouchers_) return;  // the page bands alone make a voucher page
+  for (TQRCustomBand* band : BandsOf(rbColumnHeader)) PrintBand(*band);
+}
+
+void TQuickRep::NextColumn() {
+  columnsBottom_ = std::max(columnsBottom_, space_.Cursor);
+  ++column_;
+  space_.Cursor = columnsTop_;
+  for (TQRCustomBand* band : BandsOf(rbColumnHeader)) PrintBand(*band);
 }
 
 void TQuickRep::DrawBackground() {
@@ -593,6 +643,7 @@ void TQuickRep::DrawBackground() {
 // the page's margins; otherwise it is the whole sheet.
 void TQuickRep::StartPage() {
   ++pageNumber_;
+  column_ = 0;
   bool half = PageStyle == qrHalfPage;
   int pageHeight = half ? page_->HeightTwips() / 2 : page_->HeightTwips();
   bool lower = half && pageNumber_ % 2 == 0;
@@ -601,6 +652,7 @@ void TQuickRep::StartPage() {
   printer_->VoucherPageStarted();
   space_.Top = sheetTop_ + MillimetresToTwips(page_->TopMargin);
   space_.Cursor = space_.Top;
+  columnsTop_ = columnsBottom_ = space_.Top;
   space_.Bottom = sheetTop_ + pageHeight - MillimetresToTwips(page_->BottomMargin) - FooterHeight();
   DrawBackground();
   OnStartPage(this);
@@ -608,6 +660,7 @@ void TQuickRep::StartPage() {
     for (TQRCustomBand* band : BandsOf(rbPageHeader)) PrintBand(*band);
   if (pageNumber_ == 1)
     for (TQRCustomBand* band : BandsOf(rbTitle)) PrintBand(*band);
+  StartColumns();
   if (pageNumber_ > 1 && inRecords_)
     for (TQRGroup* group : groups_)
       if (group->ReprintOnNewPage) PrintBand(*group);
@@ -643,16 +696,31 @@ bool TQuickRep::PrintBand(TQRCustomBand& band) {
   band.BeforePrint(&band, print);
   band.extraHeight_ = 0;
   if (print) {
+    if (!FlowsInColumns(band) && column_ > 0)
+      space_.Cursor = std::max(space_.Cursor, columnsBottom_);
+    // Room for the design height first, so that the texts are fixed on the page and in the
+    // column they print in; a band that stretches beyond the room left moves on after that.
+    bool moved = MakeRoomFor(band, PxToTwips(std::max(0, band.Height())));
     int height = band.Prepare(*this, canvas_);
-    if (!vouchers_ && !space_.Fits(height) && !space_.Fresh() && band.BandType() != rbPageHeader) {
-      EndPage(false);
-      StartPage();
-    }
+    if (!moved) MakeRoomFor(band, height);
     PlaceBand(band, space_.Take(height), height);
   }
   band.AfterPrint(&band, print);
   if (print && band.ChildBand()) PrintBand(*band.ChildBand());
   return print;
+}
+
+bool TQuickRep::MakeRoomFor(const TQRCustomBand& band, int height) {
+  bool breaks = !vouchers_ && !space_.Fits(height) && !space_.Fresh() &&
+                band.BandType() != rbPageHeader && band.BandType() != rbColumnHeader;
+  if (!breaks) return false;
+  if (FlowsInColumns(band) && column_ + 1 < page_->Columns && space_.Cursor > columnsTop_) {
+    NextColumn();
+  } else {
+    EndPage(false);
+    StartPage();
+  }
+  return true;
 }
 
 void TQuickRep::PrintDetail() {
@@ -822,6 +890,7 @@ void TQuickRep::Prepare() {
   if (generating_) throw EQuickReportError("Report " + Name() + " is already being generated");
   generating_ = true;
   pageNumber_ = 0;
+  column_ = 0;
   cancelled_ = false;
   vouchers_ = false;
   printer_->PrinterIndex = printerSettings_->PrinterIndex;

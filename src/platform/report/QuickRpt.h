@@ -375,6 +375,8 @@ class TQuickRep : public TComponent {
   int PageCount() const { return printer_->PageCount(); }  // printed sheets
   // While generating: the voucher page being made (a half sheet in half-page style).
   int PageNumber() const { return pageNumber_; }
+  // While generating: the column the record bands are filling, from 1 (COLUMNNUMBER).
+  int ColumnNumber() const { return column_ + 1; }
   // Called after each finished page; setting cancel stops generation.
   std::function<void(int pageNumber, bool& cancel)> OnProgress;
   bool Cancelled() const { return cancelled_; }
@@ -392,7 +394,14 @@ class TQuickRep : public TComponent {
   void EndPage(bool last);
   void DrawBackground();
   bool PrintBand(TQRCustomBand& band);
+  // Ends the column or page when height (twips) does not fit below the cursor; true if it did.
+  bool MakeRoomFor(const TQRCustomBand& band, int height);
   void PlaceBand(TQRCustomBand& band, int top, int height);
+  // Columns: record bands fill the page's columns top to bottom, left to right.
+  bool FlowsInColumns(const TQRCustomBand& band) const;
+  int ColumnWidthTwips() const;
+  void StartColumns();
+  void NextColumn();
   void PrintDetail();
   std::vector<std::string> GroupKeys() const;
   void PrintRecords();
@@ -425,7 +434,10 @@ class TQuickRep : public TComponent {
   TQRCanvas& canvas_;
   TQRPageSpace space_;
   int pageNumber_ = 0;
-  int sheetTop_ = 0;  // twips: where the voucher page being made begins on its sheet
+  int column_ = 0;         // 0-based, while generating
+  int columnsTop_ = 0;     // twips: where every column of the page begins
+  int columnsBottom_ = 0;  // twips: the lowest point the page's columns reached
+  int sheetTop_ = 0;       // twips: where the voucher page being made begins on its sheet
   bool generating_ = false;
   bool cancelled_ = false;
   bool vouchers_ = false;  // printing voucher pages: the page bands decide the breaks
