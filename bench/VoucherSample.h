@@ -164,14 +164,17 @@ inline TPageRect Box(int top, int x, int y, int w, int h) {
 inline void AddVoucher(TPage& page, int top, int record, int pageNo, int pageCount,
                        const std::shared_ptr<const TPageImage>& background) {
   page.AddPicture(Box(top, 0, 0, kVoucherWidth, kVoucherHeight), background);
-  page.AddText(Box(top, 72, 0, 596, 24), FieldFont(16), SysText("江南制药股份有限公司"), taCenter);
-  page.AddText(Box(top, 131, 26, 477, 20), FieldFont(14), SysText("清场记录单"), taCenter);
+  page.AddText(Box(top, 72, 0, 596, 24), FieldFont(16), SysText("江南制药股份有限公司"),
+               TPageAlignment::Center);
+  page.AddText(Box(top, 131, 26, 477, 20), FieldFont(14), SysText("清场记录单"),
+               TPageAlignment::Center);
   page.AddText(Box(top, 57, 52, 70, 15), FieldFont(), "2026/12/11");
-  page.AddText(Box(top, 695, 52, 21, 15), FieldFont(), std::to_string(pageCount), taRightJustify);
+  page.AddText(Box(top, 695, 52, 21, 15), FieldFont(), std::to_string(pageCount),
+               TPageAlignment::Right);
   page.AddText(Box(top, 719, 52, 15, 15), FieldFont(), std::to_string(pageNo));
   for (const TField& f : Fields()) {
-    page.AddText(Box(top, f.X, f.Y, f.Width, 15), FieldFont(), FieldText(f, record), taLeftJustify,
-                 true);
+    page.AddText(Box(top, f.X, f.Y, f.Width, 15), FieldFont(), FieldText(f, record),
+                 TPageAlignment::Left, true);
   }
   page.AddLine(Box(top, 4, 350, 0, 0).Left, Box(top, 4, 350, 0, 0).Top,
                Box(top, 712, 350, 0, 0).Left, Box(top, 712, 350, 0, 0).Top, {0, 15, psSolid});

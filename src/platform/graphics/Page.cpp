@@ -212,9 +212,9 @@ std::string SizeText(double size) {
 
 const char* AlignName(TPageAlignment alignment) {
   switch (alignment) {
-    case taRightJustify:
+    case TPageAlignment::Right:
       return "right";
-    case taCenter:
+    case TPageAlignment::Center:
       return "center";
     default:
       return "left";

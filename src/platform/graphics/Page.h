@@ -49,7 +49,8 @@ struct TPageFont {
 
 enum TPagePenStyle : std::uint8_t { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 enum TPageBrushStyle : std::uint8_t { bsSolid, bsClear };
-enum TPageAlignment : std::uint8_t { taLeftJustify, taRightJustify, taCenter };
+// Scoped, so pages and the controls' own alignment can meet in one unit.
+enum class TPageAlignment : std::uint8_t { Left, Right, Center };
 
 struct TPagePen {
   TPageColor Color = 0;
@@ -113,7 +114,7 @@ struct TPageRecordHeader {
 // the code page of the font's character set; the engine has already wrapped it.
 struct TPageText : TPageRecordHeader {
   std::uint16_t FontIndex = 0;
-  TPageAlignment Alignment = taLeftJustify;
+  TPageAlignment Alignment = TPageAlignment::Left;
   bool ClipToBox = false;
   std::string Text;
 };
@@ -150,7 +151,7 @@ class TPage {
   // Fonts are kept once per page; text records name them by index.
   std::uint16_t AddFont(const TPageFont& font);
   void AddText(const TPageRect& box, const TPageFont& font, std::string_view ansiText,
-               TPageAlignment alignment = taLeftJustify, bool clipToBox = false);
+               TPageAlignment alignment = TPageAlignment::Left, bool clipToBox = false);
   void AddLine(int x1, int y1, int x2, int y2, const TPagePen& pen);
   void AddRectangle(const TPageRect& rect, const TPagePen& pen, const TPageBrush& brush);
   void AddEllipse(const TPageRect& rect, const TPagePen& pen, const TPageBrush& brush);

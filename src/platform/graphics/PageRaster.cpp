@@ -65,10 +65,10 @@ struct TReplay {
     const TPageFont& font = page.FontOf(t);
     std::string utf8 = TextUtf8(page, t);
     double x = t.Bounds.Left;
-    if (t.Alignment != taLeftJustify) {
+    if (t.Alignment != TPageAlignment::Left) {
       double width = painter.Measure(font, utf8).Width * kTwipsPerPoint;
       double room = t.Bounds.Width() - width;
-      x += t.Alignment == taCenter ? room / 2 : room;
+      x += t.Alignment == TPageAlignment::Center ? room / 2 : room;
     }
     cairo_save(cr);
     if (t.ClipToBox) {

@@ -71,9 +71,9 @@ TPage& TQRCanvas::Current() {
 
 void TQRCanvas::Text(const TQRBox& box, const TQRFontSpec& font, std::string_view ansiText,
                      TQRTextAlign align, bool clip) {
-  auto alignment = align == TQRTextAlign::Right    ? taRightJustify
-                   : align == TQRTextAlign::Center ? taCenter
-                                                   : taLeftJustify;
+  auto alignment = align == TQRTextAlign::Right    ? TPageAlignment::Right
+                   : align == TQRTextAlign::Center ? TPageAlignment::Center
+                                                   : TPageAlignment::Left;
   Current().AddText(RectOf(box), PageFontOf(font), ansiText, alignment, clip);
 }
 

@@ -44,8 +44,9 @@ TPage TestPage() {
   page.AddPicture(LayoutBox(0, 0, 100, 40),
                   TPageImage::FromMetafile(TMetafile::FromBytes(emf.Bytes()), "bg"));
   page.AddText(LayoutBox(62, 2, 120, 15), SongFont(9), SysText("QC01 生产工单"));
-  page.AddText(LayoutBox(0, 60, 300, 30), SongFont(18), SysText("清场记录单"), taCenter);
-  page.AddText(LayoutBox(200, 100, 150, 15), ArialFont(9), "Page 1 of 2", taRightJustify);
+  page.AddText(LayoutBox(0, 60, 300, 30), SongFont(18), SysText("清场记录单"),
+               TPageAlignment::Center);
+  page.AddText(LayoutBox(200, 100, 150, 15), ArialFont(9), "Page 1 of 2", TPageAlignment::Right);
   page.AddRectangle(LayoutBox(10, 120, 100, 60), {0x000000, 0, psSolid}, {0xC0C0C0, bsSolid});
   page.AddEllipse(LayoutBox(130, 120, 60, 60), {0x0000FF, 30, psSolid}, {0, bsClear});
   page.AddPicture(LayoutBox(220, 130, 80, 40),
@@ -112,8 +113,8 @@ TEST(PageRaster, RecordsLandWhereTheirTwipsSayAtAnyResolution) {
 
 TEST(PageRaster, TextClippedToItsBoxPaintsNothingOutside) {
   TPage page(MmToTwips(80), MmToTwips(20));
-  page.AddText(LayoutBox(10, 10, 40, 15), SongFont(9), SysText("阿莫西林胶囊 0.25g"), taLeftJustify,
-               true);
+  page.AddText(LayoutBox(10, 10, 40, 15), SongFont(9), SysText("阿莫西林胶囊 0.25g"),
+               TPageAlignment::Left, true);
   TPageRasterizer rasterizer;
   TRasterImage image = RenderPage(rasterizer, page, 96);
   TPageRect ink = Ink(image, {0, 0, image.Width, image.Height});

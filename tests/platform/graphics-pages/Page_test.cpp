@@ -22,10 +22,11 @@ TEST(PageDump, TestLayoutReadsAsText) {
   bold.Color = 0x0000FF;
 
   page.AddRectangle(LayoutBox(10, 10, 700, 300), {0, 15, psSolid}, {0xFFFFFF, bsClear});
-  page.AddText(LayoutBox(72, 0, 596, 20), SongFont(16), SysText("清场记录单"), taCenter);
-  page.AddText(LayoutBox(62, 67, 54, 15), SongFont(9), "QC1", taLeftJustify, true);
+  page.AddText(LayoutBox(72, 0, 596, 20), SongFont(16), SysText("清场记录单"),
+               TPageAlignment::Center);
+  page.AddText(LayoutBox(62, 67, 54, 15), SongFont(9), "QC1", TPageAlignment::Left, true);
   page.AddText(LayoutBox(62, 82, 132, 15), big5, ConvertCodePage(SysText("續生產"), 936, 950));
-  page.AddText(LayoutBox(695, 52, 21, 15), bold, "12", taRightJustify);
+  page.AddText(LayoutBox(695, 52, 21, 15), bold, "12", TPageAlignment::Right);
   page.AddLine(150, 900, 10500, 900, {0x808080, 0, psDash});
   page.BeginClip(LayoutBox(0, 0, 100, 100));
   page.AddEllipse(LayoutBox(20, 20, 40, 20), {0, 15, psSolid}, {0x00FF00, bsSolid});

@@ -35,7 +35,8 @@ std::string Output(const std::string& command) {
 
 TPage VoucherPage(int number, std::string extra = "") {
   TPage page(MmToTwips(210), MmToTwips(148));
-  page.AddText(LayoutBox(300, 20, 200, 24), SongFont(16), SysText("清场记录单"), taCenter);
+  page.AddText(LayoutBox(300, 20, 200, 24), SongFont(16), SysText("清场记录单"),
+               TPageAlignment::Center);
   page.AddText(LayoutBox(62, 67, 200, 15), SongFont(9),
                SysText("清场单号: 2026000120") + std::to_string(number) + extra);
   page.AddLine(0, 1200, 10000, 1200, {});
