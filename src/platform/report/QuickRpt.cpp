@@ -294,6 +294,10 @@ int TQRPage::HeightTwips() const {
   return MillimetresToTwips(Orientation == poPortrait ? PaperLength : PaperWidth);
 }
 
+int TQRPage::PrintableWidthTwips() const {
+  return WidthTwips() - MillimetresToTwips(LeftMargin) - MillimetresToTwips(RightMargin);
+}
+
 // ---------------------------------------------------------------------------------------
 
 NV_PUBLISH(TQRCustomBand) {
@@ -574,7 +578,7 @@ int TQuickRep::FooterHeight() const {
 
 void TQuickRep::PlaceBand(TQRCustomBand& band, int top, int) {
   int left = MillimetresToTwips(page_->LeftMargin);
-  int width = page_->WidthTwips() - left - MillimetresToTwips(page_->RightMargin);
+  int width = page_->PrintableWidthTwips();
   if (FlowsInColumns(band)) {
     width = ColumnWidthTwips();
     left += column_ * (width + MillimetresToTwips(page_->ColumnSpace));
@@ -606,15 +610,12 @@ bool TQuickRep::FlowsInColumns(const TQRCustomBand& band) const {
 
 int TQuickRep::ColumnWidthTwips() const {
   int columns = std::max(1, page_->Columns);
-  int left = MillimetresToTwips(page_->LeftMargin);
-  int width = page_->WidthTwips() - left - MillimetresToTwips(page_->RightMargin);
   int spaces = (columns - 1) * MillimetresToTwips(page_->ColumnSpace);
-  return std::max(0, (width - spaces) / columns);
+  return std::max(0, (page_->PrintableWidthTwips() - spaces) / columns);
 }
 
 // Below the page header and title: the first column begins, headed by the column headers.
 void TQuickRep::StartColumns() {
-  column_ = 0;
   columnsTop_ = space_.Cursor;
   columnsBottom_ = space_.Cursor;
   if (vouchers_) return;  // the page bands alone make a voucher page
@@ -652,7 +653,6 @@ void TQuickRep::StartPage() {
   printer_->VoucherPageStarted();
   space_.Top = sheetTop_ + MillimetresToTwips(page_->TopMargin);
   space_.Cursor = space_.Top;
-  columnsTop_ = columnsBottom_ = space_.Top;
   space_.Bottom = sheetTop_ + pageHeight - MillimetresToTwips(page_->BottomMargin) - FooterHeight();
   DrawBackground();
   OnStartPage(this);

@@ -96,6 +96,7 @@ class TQRPage : public TPersistent {
   void Assign(const TPersistent& source) override;
   int WidthTwips() const;  // of the sheet as printed, orientation applied
   int HeightTwips() const;
+  int PrintableWidthTwips() const;  // between the left and right margins
   // The page's figures in Units, by index: 0 BottomMargin, 1 PaperLength, 2 LeftMargin,
   // 3 PaperWidth, 4 RightMargin, 5 TopMargin, 6 ColumnSpace; other indexes give 0.
   double Value(int index) const;
