@@ -201,7 +201,7 @@ TEST_F(ReportFixture, RenderedLayoutMatchesTheGoldenDump) {
   Run({"A-01", "B-02"});
   ASSERT_EQ(form->QuickRep1->PageCount(), 1);
   std::string dump = form->QuickRep1->Pages().Dump(0);
-  std::ifstream in(std::string(QC_SOURCE_DIR) + "/tests/report/data/layout.dump");
+  std::ifstream in(std::string(QC_SOURCE_DIR) + "/tests/platform/report/data/layout.dump");
   std::stringstream golden;
   golden << in.rdbuf();
   EXPECT_EQ(dump, golden.str()) << "new dump:\n" << dump;
