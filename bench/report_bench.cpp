@@ -81,7 +81,7 @@ class TVoucherLayout {
     report_ = new TQuickRep(&form_);
     report_->SetName("QuickRep1");
     report_->PageStyle = qrHalfPage;
-    report_->Background()->LoadFromBytes(sample::BackgroundEmf(740, 452));
+    report_->Background()->LoadFromBytes(sample::BackgroundEmf());
     report_->SetDataSet(&data);
     auto* head = new TQRGroup(&form_);
     head->SetName("QRGroup");
@@ -137,12 +137,12 @@ class TVoucherLayout {
     SetFont(*company->Font(), 16, true);
     company->Height = 24;
     auto* name =
-        Label(form_, head, "lblVoucherName", 131, 28, 477, SysText("清场记录单"), qr::taCenter);
+        Label(form_, head, "lblVoucherName", 131, 40, 477, SysText("清场记录单"), qr::taCenter);
     SetFont(*name->Font(), 12);
     name->Height = 20;
-    Label(form_, head, "lblCreateDate1", 57, 52, 70, "2026/12/11");
-    totalPage_ = Label(form_, head, "lblTotalPage", 695, 52, 21, "1", qr::taRightJustify);
-    pageNo_ = Label(form_, head, "lblPageNo", 722, 52, 15, "1");
+    Label(form_, head, "lblCreateDate1", 57, 50, 70, "2026/12/11");
+    totalPage_ = Label(form_, head, "lblTotalPage", 695, 52, 21, "1");
+    pageNo_ = Label(form_, head, "lblPageNo", 719, 52, 15, "1", qr::taRightJustify);
   }
 
   void SignOff(TQRCustomBand& end) {
@@ -224,8 +224,8 @@ int main(int argc, char** argv) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     cairo_scale(cr, image.Width / 816.0, image.Height / 1056.0);
-    straight.Draw(cr, 38, 2 * i, 1, 1);
-    straight.Draw(cr, 528 + 38, 2 * i + 1, 1, 1);
+    straight.Draw(cr, 0, 2 * i, 1, 1);
+    straight.Draw(cr, sample::kVoucherHeight, 2 * i + 1, 1, 1);
     cairo_destroy(cr);
   }
   double straightSeconds = Seconds(start);

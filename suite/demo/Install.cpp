@@ -1,6 +1,7 @@
 // `tallyd demo DIR`: a complete demo installation in one folder, the way the suite's setup
-// leaves a machine: the registry file, a client folder with BatonC.ini, a server folder with
-// BatonS.ini, and the company database DEMO with its seed data and generated records.
+// leaves a machine: the registry file, a client folder with BatonC.ini and the voucher
+// backgrounds, a server folder with BatonS.ini, and the company database DEMO with its seed
+// data and generated records.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "platform/core/SysUtils.h"
 #include "suite/demo/Schema.h"
+#include "suite/demo/VoucherBackground.h"
 
 namespace nv::demo {
 
@@ -115,6 +117,16 @@ std::string Listed(const std::vector<std::string>& names) {
   return out;
 }
 
+// Where a Chinese interface looks for the line-clearance voucher's background.
+std::vector<std::string> WriteBackgrounds(const std::string& client) {
+  std::vector<std::string> names;
+  for (TCaptionScript script : {TCaptionScript::Simplified, TCaptionScript::Traditional}) {
+    names.push_back(LineClearanceBackgroundFile(script));
+    WriteText(client + "C_DATA/" + names.back(), LineClearanceBackground(script));
+  }
+  return names;
+}
+
 std::string RegistryQuoted(const std::string& s) {
   std::string out;
   for (char c : s) {
@@ -133,6 +145,7 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
     MakeFolder(client + sub);
   for (const char* sub : {"data", "S_PKG", "Log"}) MakeFolder(server + sub);
   TInstalled files = InstallFiles(options, client, server);
+  std::vector<std::string> backgrounds = WriteBackgrounds(client);
 
   WriteText(root + "registry.reg",
             "REGEDIT4\r\n\r\n"
@@ -201,7 +214,8 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
           "   BatonS.ini: " + (pg ? "PostgreSQL" : "SQLite data/DEMO.db"),
       "  database DEMO, company A01, users DS, QA01, PD01, EN01; " + IntToStr(options.records) +
           " generated records of document type QC09",
-      "  installed      " + Listed(files.copied)};
+      "  installed      " + Listed(files.copied),
+      "  backgrounds    C_DATA: " + Listed(backgrounds)};
   if (!files.missing.empty()) lines.push_back("  not built      " + Listed(files.missing));
   return lines;
 }

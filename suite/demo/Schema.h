@@ -35,10 +35,11 @@ void SeedDemoData(tallyd::TDatabase& db);
 void GenerateRecords(tallyd::TDatabase& db, int count);
 
 // `tallyd demo DIR [--records N]`: registry file, client and server folders, BatonC.ini,
-// BatonS.ini, the SQLite database DEMO, and the suite's programs and libraries copied where
-// an installation keeps them: the server plug-in in the server folder; the manager, the
-// module, the shell and the suite libraries in the client folder (a library the module loads
-// by name is found beside the shell). Returns the lines it printed.
+// BatonS.ini, the SQLite database DEMO, the line-clearance voucher's backgrounds in the
+// client's C_DATA, and the suite's programs and libraries copied where an installation keeps
+// them: the server plug-in in the server folder; the manager, the module, the shell and the
+// suite libraries in the client folder (a library the module loads by name is found beside
+// the shell). Returns the lines it printed.
 struct TDemoOptions {
   std::string folder;
   int records = 0;
