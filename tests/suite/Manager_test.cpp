@@ -127,7 +127,7 @@ TEST_P(Manager, ValidatorAnswersEveryQueryWithTheFieldOrderTheReportReads) {
       {"CMSMT", "01", false, {Variant("QCPR31")}, 0, "N01"},
       {"CMSMT", "01", false, {Variant("QCPR31")}, 6, "S01"},
       {"CMSMT", "01", false, {Variant("QCPR31")}, 7, "Y"},
-      {"CMSMQ", "08", false, {Variant("QC01"), Variant("Y2")}, 0, "工单清场记录单"},
+      {"CMSMQ", "08", false, {Variant("QC01"), Variant("Y2")}, 0, "工单清场单"},
       {"CMSMQ", "08", false, {Variant("QC02"), Variant("")}, 3, "QUORUM"},
       {"CMSMQ", "38", false, {Variant("QC03"), Variant("Y2")}, 10, "N"},
       {"CMSMQ", "38", false, {Variant("QC01"), Variant("Y2")}, 11, "清场记录单"},
@@ -187,7 +187,7 @@ TEST_P(Manager, LookupWindowsAreDialogsAnsweredFromTheScript) {
   ASSERT_TRUE(r.IsArray());
   ASSERT_EQ(r.ElementCount(), 1);
   EXPECT_EQ(r[0][0].AsString(), "QC02");
-  EXPECT_EQ(U(r[0][1]), "工艺清场记录单");
+  EXPECT_EQ(U(r[0][1]), "工艺清场单");
   const TDialogRecord& lookup = HeadlessInteraction().Journal().at(0);
   EXPECT_EQ(U(Variant(lookup.Request.Caption)), "单别查询");
   EXPECT_EQ(lookup.Request.Text, "CMSMQ 06 (4 rows)");

@@ -215,7 +215,7 @@ TEST_P(ServerObject, Provider1RunsTheTwoBranchStatementAsSent) {
   // Sorted over both branches by type and number.
   EXPECT_EQ(ds.FieldByName("TD001").AsString(), "QC01");
   EXPECT_EQ(ds.FieldByName("TD002").AsString(), "20240301001");
-  EXPECT_EQ(ds.FieldByName("MQ002").AsString(), Utf8ToAnsi("工单清场记录单", 936));
+  EXPECT_EQ(ds.FieldByName("MQ002").AsString(), Utf8ToAnsi("工单清场单", 936));
   EXPECT_EQ(ds.FieldByName("MQ002B").AsString(), Utf8ToAnsi("厂内工单", 936));
   EXPECT_EQ(ds.FieldByName("TA034").AsString(), Utf8ToAnsi("阿莫西林胶囊", 936));
   EXPECT_EQ(ds.FieldByName("MD002").AsString(), Utf8ToAnsi("固体制剂一车间", 936));

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/data/DB.h"
+#include "platform/report/VRSQLBuilder.h"
 
 namespace nv {
 
@@ -31,6 +32,10 @@ void TNVQRDBText::Loaded() {
 }
 
 std::string TNVQRDBText::PrintText(TQRPrintContext& context) {
+  // A stored layout may name a column its report's statement does not fetch (or no longer
+  // fetches); the voucher still prints, with the field empty.
+  TDataSet* data = DataSet() != nullptr ? DataSet() : context.Report.DataSet();
+  if (data != nullptr && data->FindField(DataField) == nullptr) return {};
   std::string value = TQRDBText::PrintText(context);
   if (items_->Count() == 0) return value;
   int index = items_->IndexOfName(Trim(value));
@@ -99,6 +104,13 @@ struct TSymbolDeleter {
 
 bool BarcodeAccepts(TNvBarcodeKind kind, unsigned char c) {
   return kKinds[kind].Accepts(c);
+}
+
+NV_PUBLISH(TVRSQLBuilder) {
+  b.Prop("Enabled", &TVRSQLBuilder::Enabled, &TVRSQLBuilder::Enabled).Default(true);
+  b.Prop("MaxComponentNum", &TVRSQLBuilder::MaxComponentNum, &TVRSQLBuilder::MaxComponentNum)
+      .Default(0);
+  b.Prop("OwnerFormClass", &TVRSQLBuilder::OwnerFormClass, &TVRSQLBuilder::OwnerFormClass);
 }
 
 NV_PUBLISH(TNvQRDBBarcode) {

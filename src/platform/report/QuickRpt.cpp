@@ -12,6 +12,7 @@
 #include "platform/report/NvQRCtrls.h"
 #include "platform/report/QRCtrls.h"
 #include "platform/report/QRPreview.h"
+#include "platform/report/VRSQLBuilder.h"
 
 namespace nv {
 
@@ -349,12 +350,18 @@ void TQRCustomBand::RemovePrintable(TQRPrintable* p) {
   Unlink(printables_, p);
 }
 
+// A band shows what starts within its height: a band of no height (a voucher layout without
+// detail rows, an attach-detail band its rows used up) shows nothing.
+bool TQRCustomBand::Shows(const TQRPrintable& p) const {
+  return p.Enabled() && p.Top < std::max(0, height_);
+}
+
 int TQRCustomBand::Prepare(TQuickRep& report, TQRCanvas& canvas) {
   TQRPrintContext context{report, canvas, 0, 0};
   int own = std::max(0, height_);
   int needed = own;
   for (TQRPrintable* p : printables_) {
-    if (!p->Enabled()) continue;
+    if (!Shows(*p)) continue;
     int h = p->Prepare(context);
     if (h > p->Height) needed = std::max(needed, p->Top + h);  // only growth stretches the band
   }
@@ -369,7 +376,7 @@ void TQRCustomBand::Render(TQuickRep& report, TQRCanvas& canvas, int left, int t
     canvas.Rectangle(box, PageColorOf(color_, 0xFFFFFF), 0, PageColorOf(color_, 0xFFFFFF));
   TQRPrintContext context{report, canvas, left, top};
   for (TQRPrintable* p : printables_)
-    if (p->Enabled()) p->Print(context);
+    if (Shows(*p)) p->Print(context);
   if (frame_->AnyDrawn()) frame_->Draw(canvas, box);
 }
 
@@ -437,6 +444,7 @@ NV_PUBLISH(TQRPrintable) {
   b.Prop("Font", &TQRPrintable::Font, &TQRPrintable::SetFont);
   b.Prop("Frame", &TQRPrintable::Frame, &TQRPrintable::SetFrame);
   b.Prop("Height", &TQRPrintable::Height, &TQRPrintable::Height);
+  b.Prop("Hint", &TQRPrintable::Hint, &TQRPrintable::Hint);
   b.Prop("Left", &TQRPrintable::Left, &TQRPrintable::Left);
   b.Prop("Top", &TQRPrintable::Top, &TQRPrintable::Top);
   b.Prop("Transparent", &TQRPrintable::Transparent, &TQRPrintable::Transparent).Default(true);
@@ -447,16 +455,29 @@ TQRPrintable::TQRPrintable(TComponent* owner) : TComponent(owner) {}
 
 TQRPrintable::~TQRPrintable() {
   if (band_) band_->RemovePrintable(this);
+  if (report_ != nullptr) report_->RemoveFreeNotification(this);
+}
+
+void TQRPrintable::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == report_) report_ = nullptr;
 }
 
 TComponent* TQRPrintable::GetParentComponent() const {
-  return band_;
+  if (band_ != nullptr) return band_;
+  return report_;
 }
 
 void TQRPrintable::SetParentComponent(TComponent* parent) {
   auto* band = dynamic_cast<TQRCustomBand*>(parent);
-  if (parent && !band)
+  auto* report = dynamic_cast<TQuickRep*>(parent);
+  if (parent && !band && !report)
     throw EQuickReportError("The parent of " + Name() + " must be a band, not " + parent->Name());
+  if (report_ != nullptr) report_->RemoveFreeNotification(this);
+  // On the report itself a printable belongs to no band and never prints: a layout parks
+  // the components it keeps for the designer there.
+  report_ = report;
+  if (report_ != nullptr) report_->FreeNotification(this);
   if (band_) band_->RemovePrintable(this);
   band_ = band;
   if (band) band->AddPrintable(this);
@@ -485,6 +506,7 @@ void TQRPrintable::Print(TQRPrintContext& context) {
 
 NV_PUBLISH(TQuickRep) {
   b.Prop("Background", &TQuickRep::Background, &TQuickRep::SetBackground);
+  b.Prop("DataSet", &TQuickRep::DataSet, &TQuickRep::SetDataSet);
   b.Prop("Font", &TQuickRep::Font, &TQuickRep::SetFont);
   b.Prop("Functions", &TQuickRep::Functions, &TQuickRep::SetFunctions);
   b.Prop("Options", &TQuickRep::Options, &TQuickRep::Options)
@@ -533,8 +555,10 @@ void TQuickRep::SetBandRef(TQRCustomBand*& ref, TQRCustomBand* band) {
 }
 
 void TQuickRep::AddDataSet(TDataSet* v) {
-  if (v && std::find(dataSets_.begin(), dataSets_.end(), v) == dataSets_.end())
+  if (v && std::find(dataSets_.begin(), dataSets_.end(), v) == dataSets_.end()) {
     dataSets_.push_back(v);
+    v->FreeNotification(this);
+  }
 }
 
 TDataSet* TQuickRep::FindDataSet(std::string_view name) const {
@@ -561,6 +585,14 @@ void TQuickRep::Notification(TComponent* component, TOperation operation) {
   Unlink(bands_, component);
   for (TQRCustomBand** ref : {&pageStart_, &pageDetail_, &pageAttach_, &pageEnd_})
     if (*ref == component) *ref = nullptr;
+  if (component == dataSet_) dataSet_ = nullptr;
+  std::erase(dataSets_, component);
+}
+
+void TQuickRep::SetDataSet(TDataSet* v) {
+  if (dataSet_ != nullptr) dataSet_->RemoveFreeNotification(this);
+  dataSet_ = v;
+  if (dataSet_ != nullptr) dataSet_->FreeNotification(this);
 }
 
 std::vector<TQRCustomBand*> TQuickRep::BandsOf(TQRBandType type) const {
@@ -929,7 +961,7 @@ void RegisterReportClasses() {
         &TQRLabel::StaticClassInfo(), &TQRDBText::StaticClassInfo(), &TQRExpr::StaticClassInfo(),
         &TQRMemo::StaticClassInfo(), &TQRImage::StaticClassInfo(), &TQRShape::StaticClassInfo(),
         &TQRPreview::StaticClassInfo(), &TNVQRDBText::StaticClassInfo(),
-        &TNvQRDBBarcode::StaticClassInfo()})
+        &TNvQRDBBarcode::StaticClassInfo(), &TVRSQLBuilder::StaticClassInfo()})
     if (!GetClass(info->ClassName())) RegisterClass(*info);
 }
 

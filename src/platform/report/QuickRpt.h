@@ -216,6 +216,7 @@ class TQRCustomBand : public TComponent {
   friend class TQuickRep;
   void AddPrintable(TQRPrintable* p);
   void RemovePrintable(TQRPrintable* p);
+  bool Shows(const TQRPrintable& p) const;
 
   TQRBandType bandType_ = rbTitle;
   int height_ = 40;
@@ -284,6 +285,8 @@ class TQRPrintable : public TComponent {
   bool Transparent = true;
   qr::TAlignment Alignment = qr::taLeftJustify;
   bool AutoSize = false;
+  // What the designer calls the printable (a data field's caption).
+  std::string Hint;
   TFont* Font() const { return font_.get(); }
   void SetFont(TFont* v) { font_->Assign(*v); }
   TQRFrame* Frame() const { return frame_.get(); }
@@ -291,8 +294,10 @@ class TQRPrintable : public TComponent {
 
   TQRCustomBand* ParentBand() const { return band_; }
   TComponent* GetParentComponent() const override;
+  // A band, or the report itself (then the printable never prints).
   void SetParentComponent(TComponent* parent) override;
   bool HasParent() const override { return true; }
+  void Notification(TComponent* component, TOperation operation) override;
 
   // The box in twips for a band whose top-left corner is at (left, top).
   TQRBox BoxAt(int left, int top) const;
@@ -307,6 +312,7 @@ class TQRPrintable : public TComponent {
   std::unique_ptr<TFont> font_ = std::make_unique<TFont>();
   std::unique_ptr<TQRFrame> frame_ = std::make_unique<TQRFrame>();
   TQRCustomBand* band_ = nullptr;
+  TQuickRep* report_ = nullptr;
 };
 
 class TQuickRep : public TComponent {
@@ -351,7 +357,7 @@ class TQuickRep : public TComponent {
   // The data set whose records the detail bands print, and further data sets that
   // expressions reach by name ("ClientDataSet1.TD001"). The report does not own them.
   TDataSet* DataSet() const { return dataSet_; }
-  void SetDataSet(TDataSet* v) { dataSet_ = v; }
+  void SetDataSet(TDataSet* v);
   void AddDataSet(TDataSet* v);
   TDataSet* FindDataSet(std::string_view name) const;
 

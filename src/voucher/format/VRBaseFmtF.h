@@ -1,0 +1,210 @@
+#pragma once
+// VRBaseFmtF: the base of every voucher format form. A format form is a window that is
+// normally never shown: it owns the banded report of one kind of voucher, the client data
+// sets that feed it, the run-time designer, and the operations that find, load and store
+// the user's redesigned layouts. The option form that owns it creates one per run, fills in
+// its context, binds it to the server, opens its data and prints, previews, exports or
+// designs it. Print-time field formatting is in VRBaseFmtFields.cpp, layout storage in
+// VRBaseFmtStorage.cpp.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/NVForm.h"
+#include "platform/data/DBClient.h"
+#include "platform/report/NvQRCtrls.h"
+#include "platform/report/QRCtrls.h"
+#include "platform/report/QuickRpt.h"
+#include "platform/report/VRSQLBuilder.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace nv {
+
+class TfrmBaseGene;
+class TDreamDesigner;
+
+// What a format form asks of the voucher option form that owns it, beyond what every
+// option form offers (connection, server objects, user, company, counter calls).
+class IVRFormatOwner {
+ public:
+  virtual ~IVRFormatOwner() = default;
+  virtual std::string UserGroup() const = 0;
+  // RTBuilderDataPath as the option form keeps it: ends with "\"; a lone "\" means none.
+  virtual std::string CustomVoucherFolder() const = 0;
+  // A format just inserted into the central store joins the format list, selected.
+  virtual void AddStoredFormat(const std::string& storageName) = 0;
+  // The six parts the SQL builder reads: select, from, where, group, order texts and 0.
+  virtual Variant SQLParts() const = 0;
+  virtual bool SQLBuilderEnabled() const = 0;
+  // The designer of a design run stopped.
+  virtual void EndDesign() = 0;
+};
+
+class TfrmVRBaseFmt : public TNVForm {
+  NV_CLASS(TfrmVRBaseFmt, TNVForm)
+ public:
+  static constexpr const char* kStandardFormat = "<NEW>";
+  static constexpr int kVocabularySize = 20;
+  static constexpr int kMaxFormatCounter = 999;
+
+  explicit TfrmVRBaseFmt(TComponent* owner);
+  ~TfrmVRBaseFmt() override;
+
+  // ---- Components of the form resource ----
+  TQuickRep* QuickRep1 = nullptr;
+  TQRLabel* qrLostFocus = nullptr;
+  TClientDataSet* ClientDataSet1 = nullptr;
+  TClientDataSet* ClientDataSet2 = nullptr;
+  TDataSource* dsBarCode = nullptr;
+  TDreamDesigner* DreamDesigner1 = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+  TMenuItem* nuSave = nullptr;
+  TMenuItem* nuSaveAs = nullptr;
+  TMenuItem* nuSaveLoc = nullptr;
+  TMenuItem* nuLoadLoc = nullptr;
+  TMenuItem* miDel = nullptr;
+  TMemo* memoChCapital = nullptr;
+  TVRSQLBuilder* SQLReBuilder = nullptr;
+
+  // ---- Context set by the option form ----
+  std::string ProgramCode;
+  std::string CompanyCode;
+  std::string DatabaseName;
+  std::string UserId;
+  int DateType = 1;
+  std::string DateSeparator;
+  TStringList* SysParams() const { return sysParams_.get(); }
+  Variant ValidatorObj;
+  Variant CounterObj;
+  TStringList* CompanyList() const { return companyList_.get(); }
+  std::string ClientDir;
+  // In the storage code page; "<NEW>" in any letter case is the standard layout.
+  std::string FormatName;
+  bool SaveOk = false;
+  bool Saved = false;
+  int NameMaxLength = 0;
+  int UIKind = 0;
+  int DataKind = 0;
+  std::string BackgroundFile;
+  std::array<std::string, kVocabularySize> Vocabulary;
+  TStringList* UserComponents() const { return userComponents_.get(); }
+
+  // ---- Delivery state ----
+  int PrintMode = 0;  // 0 preview, 1 print, 2 send
+  int RenderedPages = 0;
+  int SendOptions = 0;  // bit 0 e-mail, bit 1 fax
+  int PictureDPI = 96;
+  bool KeepLeftMargin = true;
+  bool KeepTopMargin = true;
+  bool CancelRequested = false;
+  bool SendError = false;
+  TStringList* Recipients() const { return recipients_.get(); }
+
+  // ---- Virtual operations, in slot order ----
+  virtual void OnAsteriskPrint(TObject* sender, std::string& value) {}
+  virtual void BindData();
+  virtual int OpenData(const std::string& query) { return 0; }
+  virtual void ConvertDataText(TObject* sender, std::string& value);
+  virtual std::string AmountInWords(const std::string& text);
+  virtual std::string GroupInWords(const std::string& fourDigits);
+  virtual std::string ExtensionSettings();
+  virtual void BeforeDesignMode() {}
+  virtual bool PrepareExtendedSQL(const std::string& select, const std::string& from,
+                                  const std::string& where, const std::string& group,
+                                  const std::string& order, const std::string& extra);
+  virtual bool IsBaseSQLEmpty();
+  virtual void LoadExtendedSQL(const Variant& parts);
+  virtual void InitExtensionInfo(const std::string& a, const std::string& b, const std::string& c,
+                                 const std::string& d, const std::string& e) {}
+  virtual void RunRelationWizard() {}
+  virtual void SetupBarcodeField() {}
+  virtual void SetupTextField() {}
+  virtual void SetupLabel() {}
+  virtual std::string DataFieldList(TComponent* owner);
+  virtual std::string ApplyExtendedSQL(const std::string& query) { return query; }
+  virtual void BindOnPrint(TObject* field);
+
+  // ---- Operations ----
+  void SetDesignMode(bool on);
+  std::string SysParam(const std::string& name) const;
+  int RunSQL(const std::string& text);
+  // The server's print-count raise for [table, column, condition]; nothing while previewing.
+  void IncreasePrintCount(const Variant& arguments);
+  // The option form that owns this format form (nullptr when it has none).
+  TfrmBaseGene* OptionForm() const;
+  IVRFormatOwner* FormatOwner() const;
+
+  // ---- Print-time formatting (VRBaseFmtFields.cpp) ----
+  void OnDatePrint(TObject* sender, std::string& value);
+  void OnPercentPrint(TObject* sender, std::string& value);
+  void OnChinesePrint(TObject* sender, std::string& value);
+  void OnDictionaryPrint(TObject* sender, std::string& value);
+  void OnBarCodeInvalidChar(TObject* sender, std::string& replacement);
+  void HookDataConversion();
+  // The value map's text for value, or value when the map has no entry for it.
+  static std::string LookUpValueMap(const std::string& map, const std::string& value);
+
+  // ---- Layout storage (VRBaseFmtStorage.cpp) ----
+  void DreamDesigner1LoadChanges(TObject* sender, bool& handled);
+  void DreamDesigner1SaveChanges(TObject* sender, bool& handled);
+  void DreamDesigner1ActiveChanged(TObject* sender);
+  void nuSaveClick(TObject* sender);
+  void nuSaveAsClick(TObject* sender);
+  void nuSaveLocClick(TObject* sender);
+  void nuLoadLocClick(TObject* sender);
+  void LoadFormatFromServer(const std::string& formatClass, const std::string& name);
+  void SaveFormatToServer(TfrmVRBaseFmt& form, const std::string& formatClass,
+                          const std::string& name);
+  void SaveFormatLocal(const std::string& name);
+  bool AskFormatName(std::string& name, const std::string& caption, const std::string& prompt);
+  int FormatNameMaxLength();
+  // The local format file and the background picture of this form's class.
+  std::string LocalFormatFile(const std::string& name) const;
+  std::string BackgroundFileName() const;
+  void LoadBackground();
+  // The names the user added, as a stored layout text's "object" lines give them.
+  static std::vector<std::string> ObjectNames(const std::string& layoutText);
+  // The component name a form-text line declares ("object txtA: TQRLabel" → "txtA").
+  static std::string DeclaredName(const std::string& line);
+
+  // ---- Published handlers of the form resource ----
+  void FormCreate(TObject* sender);
+  void FormDestroy(TObject* sender);
+  void FormClose(TObject* sender, TCloseAction& action);
+  void FormKeyDown(TObject* sender, Word& key, TShiftState shift);
+  void QuickRep1BeforePrint(TQuickRep* sender, bool& printReport);
+  void QuickRep1StartPage(TQuickRep* sender);
+  void QuickRep1Preview(TQuickRep* sender);
+
+ protected:
+  // One message of the storage dialogues, through the language packs, in the interface
+  // code page; refusals are cut to 80 bytes.
+  std::string StorageText(const char* key, const char* defaultText) const;
+  TModalResult ShowStorageMessage(const std::string& text, TMsgDlgType type,
+                                  TMsgDlgButtons buttons);
+  bool ReadFormatRecord(const std::string& formatClass, const std::string& name, Variant& data);
+  std::string ConvertUI(const std::string& text) const;
+  std::string RecoverUI(const std::string& text) const;
+  // Form text of this form relative to a fresh instance of its class.
+  std::string DifferenceText();
+  void ReadLayoutText(const std::string& text);
+
+ private:
+  std::unique_ptr<TStringList> sysParams_;
+  std::unique_ptr<TStringList> companyList_;
+  std::unique_ptr<TStringList> userComponents_;
+  std::unique_ptr<TStringList> recipients_;
+};
+
+// A silent abort: ends the operation that raised it without a message.
+class EVRAbort : public std::runtime_error {
+ public:
+  EVRAbort() : std::runtime_error("Operation aborted") {}
+};
+
+// Registers the format forms' classes for form texts.
+void RegisterVoucherFormatClasses();
+
+}  // namespace nv

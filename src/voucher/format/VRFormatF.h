@@ -1,0 +1,108 @@
+#pragma once
+// VRFormatF: the grouped voucher layout every concrete voucher builds on. A voucher is one
+// group of records (the group expression names the voucher's key columns), printed as a
+// head band, detail rows, a tail and a footer with notes and sign-off lines, two voucher
+// pages to a printed sheet. Each voucher numbers its own pages (page n of m), prints
+// "以下空白//" after its last row where room remains and "接下页..." on pages that another
+// page of the same voucher follows.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "voucher/format/VRBaseFmtF.h"
+
+namespace nv {
+
+class TfrmVRFormat : public TfrmVRBaseFmt {
+  NV_CLASS(TfrmVRFormat, TfrmVRBaseFmt)
+ public:
+  explicit TfrmVRFormat(TComponent* owner);
+  ~TfrmVRFormat() override;
+
+  // ---- Components of the form resource ----
+  TQRGroup* QRGroup = nullptr;
+  TQRBand* QRDetailBand = nullptr;
+  TQRBand* QRGroupFooter = nullptr;
+  TQRChildBand* GroupFooterChildBand = nullptr;
+  TQRLabel* lblPageNo = nullptr;
+  TQRLabel* lblTotalPage = nullptr;
+  TQRLabel* lblCompany = nullptr;
+  TQRLabel* lblVoucherName = nullptr;
+  TQRLabel* lblCreateDate1 = nullptr;
+  TQRLabel* lblPrintDate1 = nullptr;
+  TQRLabel* lblPrintTime1 = nullptr;
+  TQRLabel* lblSeq = nullptr;
+  TQRLabel* lblNoData = nullptr;
+  TQRLabel* lblNote1 = nullptr;
+  TQRLabel* lblNote2 = nullptr;
+  TQRLabel* lblNote3 = nullptr;
+  TQRLabel* lblSignIn1 = nullptr;
+  TQRLabel* lblSignIn2 = nullptr;
+  TQRLabel* lblSignIn3 = nullptr;
+  TQRLabel* lblCreateDate2 = nullptr;
+  TQRLabel* lblNextPage = nullptr;
+  TQRLabel* lblPrintDate2 = nullptr;
+  TQRLabel* lblPrintTime2 = nullptr;
+
+  // ---- State ----
+  // The Enabled state of the sign-in, note, "no data" and "next page" labels as the loaded
+  // layout has them: the every-page rules only ever switch a label off.
+  enum TDesignFlag { dfSignIn1, dfSignIn2, dfSignIn3, dfNote1, dfNote2, dfNote3, dfNoData, dfNextPage };
+  std::array<bool, 8> DesignFlags{true, true, true, true, true, true, true, true};
+  TStringList* SignInLines() const { return signInLines_.get(); }
+  TStringList* NoteLines() const { return noteLines_.get(); }
+  bool SignInEveryPage = false;
+  bool NotesEveryPage = false;
+  bool TotalsEveryPage = false;
+  TStringList* GroupSizes() const { return groupSizes_.get(); }
+  std::string CurrentKey;
+  int PageNo = 0;
+  int RowNo = 0;
+  int RowsPerPage = 1;
+  int PageCount = 0;
+  int RowCount = 0;
+  // Workflow sign-off: requested and enabled for the document type, the document type, the
+  // sign-off data and the web-service answer.
+  bool SignOffRequested = false;
+  std::string SignOffDocType;
+  Variant SignOffData;
+  std::string SignOffAnswer;
+
+  // ---- Overrides ----
+  void OnAsteriskPrint(TObject* sender, std::string& value) override;
+  void BindData() override;
+
+  // ---- Operations ----
+  // 0 voucher name, 1 creation date (yyyymmdd), 2 "no data" text, 3 "next page" text.
+  void SetHeaderText(int kind, const std::string& text);
+  void SetSignInLines(const TStringList& lines);
+  void SetNoteLines(const TStringList& lines);
+  // The sign-off lines of the voucher whose group expression is given (workflow sign-off).
+  virtual void ShowSignOff(const std::string& groupExpression) {}
+
+  // ---- Published handlers ----
+  void FormCreate(TObject* sender);
+  void FormDestroy(TObject* sender);
+  void DreamDesigner1LoadChanges(TObject* sender, bool& handled);
+  void lblCreateDate1Print(TObject* sender, std::string& value);
+  void QuickRep1BeforePrint(TQuickRep* sender, bool& printReport);
+  void QuickRep1StartPage(TQuickRep* sender);
+  virtual void QRGroupBeforePrint(TQRCustomBand* sender, bool& printBand);
+  void QRDetailBandBeforePrint(TQRCustomBand* sender, bool& printBand);
+  void QRDetailBandAfterPrint(TQRCustomBand* sender, bool bandPrinted);
+  void QRGroupFooterBeforePrint(TQRCustomBand* sender, bool& printBand);
+
+ protected:
+  // The value of QRGroup's expression for the record under the cursor.
+  std::string GroupKey() const;
+
+ private:
+  std::array<TQRLabel*, 8> FlaggedLabels() const;
+  void CountGroups();
+
+  std::unique_ptr<TStringList> signInLines_;
+  std::unique_ptr<TStringList> noteLines_;
+  std::unique_ptr<TStringList> groupSizes_;
+};
+
+}  // namespace nv
