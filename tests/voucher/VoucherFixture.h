@@ -2,8 +2,17 @@
 // Format forms on the demo installation: an option form of the framework's test report,
 // standing in for the voucher option form, owns each format form and answers what a format
 // form asks of it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/FrameworkFixture.h"
@@ -20,8 +29,8 @@ class TfrmVoucherHost : public TfrmQCPTest, public IVRFormatOwner {
   std::string CustomVoucherFolder() const override { return customFolder; }
   void AddStoredFormat(const std::string& name) override { storedFormats.push_back(name); }
   Variant SQLParts() const override {
-    return Variant::ArrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant(""),
-                             Variant(0)});
+    return Variant::ArrayOf(
+        {Variant(""), Variant(""), Variant(""), Variant(""), Variant(""), Variant(0)});
   }
   bool SQLBuilderEnabled() const override { return false; }
   void EndDesign() override { ++designsEnded; }
@@ -40,14 +49,22 @@ class VoucherSuite : public DemoSuite {
 
   TfrmVoucherHost* Host() {
     if (host_ != nullptr) return host_;
-    host_ = nv::Create<TfrmVoucherHost>(nullptr);
-    hostForm_.reset(host_);
-    host_->SetShellServices(NewManager());
-    host_->SetModulePath(QC_BINARY_DIR "/src/module/QCPR31C.so");
-    EXPECT_TRUE(host_->Initialize(StartParams())) << U(host_->TextLog());
-    host_->AppServer().Call("Connect", {Variant::ArrayOf({Variant("QCPR31"), Variant("DS"),
-                                                          Variant("A01"), Variant("DEMO"),
-                                                          Variant("GMPTD")})});
+    bool started = false;
+    // a server just started over TCP may not listen yet
+    for (int attempt = 0; attempt < 50 && !started; ++attempt) {
+      hostForm_.reset();
+      host_ = nv::Create<TfrmVoucherHost>(nullptr);
+      hostForm_.reset(host_);
+      host_->SetShellServices(NewManager());
+      host_->SetModulePath(QC_BINARY_DIR "/src/module/QCPR31C.so");
+      started = host_->Initialize(StartParams());
+      if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(started) << U(host_->TextLog());
+    HeadlessInteraction().Reset();
+    host_->AppServer().Call("Connect",
+                            {Variant::ArrayOf({Variant("QCPR31"), Variant("DS"), Variant("A01"),
+                                               Variant("DEMO"), Variant("GMPTD")})});
     return host_;
   }
 
@@ -74,18 +91,52 @@ class VoucherSuite : public DemoSuite {
   std::string PrintCount(const std::string& type, const std::string& number) {
     Variant rows;
     Host()->GetCounterValue("SIMPLESQL",
-                            Variant::ArrayOf({Variant("SELECT TD021 FROM GMPTD WHERE TD001='" + type +
-                                                      "' AND TD002='" + number + "'"),
+                            Variant::ArrayOf({Variant("SELECT TD021 FROM GMPTD WHERE TD001='" +
+                                                      type + "' AND TD002='" + number + "'"),
                                               Variant("TD021")}),
                             rows);
     return rows.IsArray() ? VarToStr(rows.At(rows.LowBound(), 0)) : "?";
   }
 
+  // `tallyd serve` on a free loopback port; the client configuration names it.
+  bool StartTcpServer() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(probe);
+    const int port = ntohs(a.sin_port);
+    const std::string bin = QC_BINARY_DIR "/suite/appserver/tallyd";
+    const std::string config = ServerPath() + "BatonS.ini";
+    server_ = ::fork();
+    if (server_ == 0) {
+      ::execl(bin.c_str(), "tallyd", "serve", "--config", config.c_str(), "--address", "127.0.0.1",
+              "--port", std::to_string(port).c_str(), nullptr);
+      ::_exit(127);
+    }
+    ClientConfig("936", "localhost", port);
+    return server_ > 0;
+  }
+  void ResetHost() {
+    hostForm_.reset();
+    host_ = nullptr;
+  }
+
   void TearDown() override {
     hostForm_.reset();
     host_ = nullptr;
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      int status = 0;
+      ::waitpid(server_, &status, 0);
+      server_ = 0;
+    }
     DemoSuite::TearDown();
   }
+  pid_t server_ = 0;
 
   struct TFree {
     void operator()(TForm* f) const { f->Free(); }

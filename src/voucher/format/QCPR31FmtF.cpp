@@ -75,8 +75,9 @@ NV_PUBLISH(TfrmQCPR31Fmt) {
 }
 
 void RegisterVoucherFormatClasses() {
-  for (const TClassInfo* info : {&TfrmVRBaseFmt::StaticClassInfo(), &TfrmVRFormat::StaticClassInfo(),
-                                 &TfrmQCPR31Fmt::StaticClassInfo()})
+  for (const TClassInfo* info :
+       {&TfrmVRBaseFmt::StaticClassInfo(), &TfrmVRFormat::StaticClassInfo(),
+        &TfrmQCPR31Fmt::StaticClassInfo()})
     if (!GetClass(info->ClassName())) RegisterClass(*info);
 }
 

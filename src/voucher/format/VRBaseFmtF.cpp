@@ -56,7 +56,8 @@ void TfrmVRBaseFmt::FormCreate(TObject* sender) {
   userComponents_ = std::make_unique<TStringList>();
   // bit value 4: the user may add components (labels, extension fields)
   if (DreamDesigner1 != nullptr)
-    DreamDesigner1->SetAllowedActions(DreamDesigner1->AllowedActions() + TDesignerActions{daInsert});
+    DreamDesigner1->SetAllowedActions(DreamDesigner1->AllowedActions() +
+                                      TDesignerActions{daInsert});
 }
 
 void TfrmVRBaseFmt::FormDestroy(TObject* sender) {
@@ -143,8 +144,7 @@ std::string TfrmVRBaseFmt::ExtensionSettings() {
 }
 
 bool TfrmVRBaseFmt::PrepareExtendedSQL(const std::string&, const std::string&, const std::string&,
-                                       const std::string&, const std::string&,
-                                       const std::string&) {
+                                       const std::string&, const std::string&, const std::string&) {
   return false;
 }
 

@@ -85,7 +85,8 @@ std::string TfrmVRBaseFmt::LookUpValueMap(const std::string& map, const std::str
 }
 
 void TfrmVRBaseFmt::OnDictionaryPrint(TObject* sender, std::string& value) {
-  if (auto* field = dynamic_cast<TNVQRDBText*>(sender)) value = LookUpValueMap(field->ValueMap, value);
+  if (auto* field = dynamic_cast<TNVQRDBText*>(sender))
+    value = LookUpValueMap(field->ValueMap, value);
 }
 
 void TfrmVRBaseFmt::OnBarCodeInvalidChar(TObject* sender, std::string& replacement) {

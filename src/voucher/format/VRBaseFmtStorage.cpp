@@ -177,8 +177,7 @@ void TfrmVRBaseFmt::LoadFormatFromServer(const std::string& formatClass, const s
     if (UIKind == 2 || (NvConverter != nullptr && NvConverter->SysCodePage() == "950"))
       text = SwapStr(text, kGBCharset, kBig5Charset, false);
   } catch (const std::exception& e) {
-    MessageBox("Open Standard DFM error!! " + std::string(e.what()), "Open Error",
-               MB_OKCANCEL);
+    MessageBox("Open Standard DFM error!! " + std::string(e.what()), "Open Error", MB_OKCANCEL);
     return;
   }
   TFormObject layout;
@@ -272,9 +271,9 @@ void TfrmVRBaseFmt::nuSaveAsClick(TObject* sender) {
     SaveFormatToServer(*this, ClassName(), name);
     if (!SaveOk) return;
     FormatName = name;
-    ShowStorageMessage(StorageText("SaveAsFormatOK", "另存格式档成功，当前的格式档名称变为：") +
-                           ConvertUI(name),
-                       mtInformation, {mbOK});
+    ShowStorageMessage(
+        StorageText("SaveAsFormatOK", "另存格式档成功，当前的格式档名称变为：") + ConvertUI(name),
+        mtInformation, {mbOK});
   } catch (const std::exception&) {
   }
 }
@@ -361,10 +360,10 @@ void TfrmVRBaseFmt::SaveFormatToServer(TfrmVRBaseFmt& form, const std::string& f
   bool isUpdate = false;
   std::string counterText;
   if (ReadFormatRecord(formatClass, name, record)) {
-    if (ShowStorageMessage(Format(StorageText("FormatExists",
-                                              "该格式档[%s]已经存在，你是否想要继续保存呢?"),
-                                  {Variant(ConvertUI(name))}),
-                           mtWarning, {mbYes, mbNo}) != mrYes) {
+    if (ShowStorageMessage(
+            Format(StorageText("FormatExists", "该格式档[%s]已经存在，你是否想要继续保存呢?"),
+                   {Variant(ConvertUI(name))}),
+            mtWarning, {mbYes, mbNo}) != mrYes) {
       SaveOk = false;
       return;
     }
@@ -373,8 +372,8 @@ void TfrmVRBaseFmt::SaveFormatToServer(TfrmVRBaseFmt& form, const std::string& f
     if (counter == kMaxFormatCounter) counter = 0;
     std::vector<Variant> lock{
         WideArray({Variant(counter), Variant(readText), Variant(formatClass), Variant(name)})};
-    if (StrToIntDef(VarToStr(option->AppServer().CallRef(AppServerCall::RunUpdFlagSQL, lock)),
-                    -1) < 0) {
+    if (StrToIntDef(VarToStr(option->AppServer().CallRef(AppServerCall::RunUpdFlagSQL, lock)), -1) <
+        0) {
       ShowStorageMessage(
           CutRefusal(StorageText("FormatLockError", "锁定格式档失败，请重新编辑保存！！")),
           mtWarning, {mbOK});
@@ -407,17 +406,16 @@ void TfrmVRBaseFmt::SaveFormatToServer(TfrmVRBaseFmt& form, const std::string& f
   IVRFormatOwner* owner = FormatOwner();
   const std::string group = owner != nullptr ? owner->UserGroup() : std::string();
   Variant info =
-      isUpdate ? WideArray({Variant(CompanyCode), Variant(UserId), Variant(""),
-                            Variant(counterText), Variant(formatClass), Variant(name),
-                            Variant(ExtensionSettings())})
-               : WideArray({Variant(CompanyCode), Variant(UserId), Variant(group),
-                            Variant(formatClass), Variant(name), Variant(""),
-                            Variant(ExtensionSettings())});
+      isUpdate
+          ? WideArray({Variant(CompanyCode), Variant(UserId), Variant(""), Variant(counterText),
+                       Variant(formatClass), Variant(name), Variant(ExtensionSettings())})
+          : WideArray({Variant(CompanyCode), Variant(UserId), Variant(group), Variant(formatClass),
+                       Variant(name), Variant(""), Variant(ExtensionSettings())});
   std::vector<Variant> args{Variant(isUpdate), Variant::ArrayOf(lines), info, Variant(sizeKb)};
   int stored = 0;
   try {
-    stored = StrToIntDef(VarToStr(option->AppServer().CallRef(AppServerCall::RunInsUpdSQL, args)),
-                         -1);
+    stored =
+        StrToIntDef(VarToStr(option->AppServer().CallRef(AppServerCall::RunInsUpdSQL, args)), -1);
   } catch (const std::exception&) {
     return;  // the call itself failed: nothing is reported, SaveOk stays
   }
@@ -440,8 +438,7 @@ void TfrmVRBaseFmt::SaveFormatLocal(const std::string& name) {
     SaveMyFormToFile(*this, LocalFormatFile(name));
   } catch (const std::exception&) {
     ShowStorageMessage(
-        ConvertUI(SysText(
-            "保存本地文件失败，请检查自定义凭证路径是否存在或是否有权限写入!")),
+        ConvertUI(SysText("保存本地文件失败，请检查自定义凭证路径是否存在或是否有权限写入!")),
         mtWarning, {mbOK});
     SaveOk = false;
     throw EVRAbort();

@@ -47,7 +47,16 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   // ---- State ----
   // The Enabled state of the sign-in, note, "no data" and "next page" labels as the loaded
   // layout has them: the every-page rules only ever switch a label off.
-  enum TDesignFlag { dfSignIn1, dfSignIn2, dfSignIn3, dfNote1, dfNote2, dfNote3, dfNoData, dfNextPage };
+  enum TDesignFlag {
+    dfSignIn1,
+    dfSignIn2,
+    dfSignIn3,
+    dfNote1,
+    dfNote2,
+    dfNote3,
+    dfNoData,
+    dfNextPage
+  };
   std::array<bool, 8> DesignFlags{true, true, true, true, true, true, true, true};
   TStringList* SignInLines() const { return signInLines_.get(); }
   TStringList* NoteLines() const { return noteLines_.get(); }
