@@ -1,5 +1,6 @@
 #include "voucher/format/QCPR31FmtF.h"
 
+#include "platform/designer/DreamDesigner.h"
 #include "runtime/LibStrs.h"
 
 NV_FORM_TEXT_DECLARE(QCPR31FmtF)
@@ -75,6 +76,8 @@ NV_PUBLISH(TfrmQCPR31Fmt) {
 }
 
 void RegisterVoucherFormatClasses() {
+  RegisterReportClasses();
+  RegisterDesignerClasses();
   for (const TClassInfo* info :
        {&TfrmVRBaseFmt::StaticClassInfo(), &TfrmVRFormat::StaticClassInfo(),
         &TfrmQCPR31Fmt::StaticClassInfo()})

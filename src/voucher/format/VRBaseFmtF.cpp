@@ -70,9 +70,10 @@ void TfrmVRBaseFmt::FormClose(TObject* sender, TCloseAction& action) {
 }
 
 void TfrmVRBaseFmt::FormKeyDown(TObject* sender, Word& key, TShiftState shift) {
-  if (DreamDesigner1 != nullptr && DreamDesigner1->HandleHotKey(key, shift)) {
-    key = 0;
-    return;
+  try {
+    if (DreamDesigner1 != nullptr && DreamDesigner1->HandleHotKey(key, shift)) return;
+  } catch (const EVRAbort&) {
+    return;  // the save was refused or cancelled: the designer goes on
   }
   if (!shift.Contains(ssCtrl)) return;
   const char letter = static_cast<char>(std::toupper(key));

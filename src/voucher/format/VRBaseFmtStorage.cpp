@@ -346,7 +346,7 @@ int TfrmVRBaseFmt::FormatNameMaxLength() {
 }
 
 std::string TfrmVRBaseFmt::DifferenceText() {
-  return WriteComponentDiff(*this);
+  return LayoutDifference(*this);
 }
 
 void TfrmVRBaseFmt::SaveFormatToServer(TfrmVRBaseFmt& form, const std::string& formatClass,
