@@ -38,16 +38,23 @@ TEST_F(FieldFormatting, AmountsInWords) {
 TEST_F(FieldFormatting, TextTypesBindTheirHandlersAndPrint) {
   auto* form = NewFormat<TfrmVRBaseFmt>();
   auto* field = new TNVQRDBText(form);
-  field->OnTextTypeChange = MethodByName(*form, "BindOnPrint");
+  SetMethodProp(*field, "OnTextTypeChange", MethodByName(*form, "BindOnPrint"));
   const struct {
     int type;
     const char* value;
     const char* printed;
   } cases[] = {
-      {0, "20240301", "20240301"},        {1, "20240301", "2024/03/01"}, {1, "", ""},
-      {1, "2024-13-45", ""},              {2, "0.125", "12.5%"},         {2, "abc", "0%"},
-      {3, "100", "壹佰元整"},             {4, "88", "88"},               {5, "2", "工艺"},
-      {5, "7", "7"},                      {5, "1", "工单"},
+      {0, "20240301", "20240301"},
+      {1, "20240301", "2024/03/01"},
+      {1, "", ""},
+      {1, "2024-13-45", ""},
+      {2, "0.125", "12.5%"},
+      {2, "abc", "0%"},
+      {3, "100", "壹佰元整"},
+      {4, "88", "88"},
+      {5, "2", "工艺"},
+      {5, "7", "7"},
+      {5, "1", "工单"},
   };
   field->ValueMap = SysText("1\3工单||2\3工艺");
   for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 // measured in bytes, the Big5 interface over GB layouts, file names from format names.
 #include "VoucherFixture.h"
 #include "platform/core/CodePage.h"
+#include "platform/os/FileUtils.h"
 
 namespace nv::testing {
 namespace {
@@ -51,13 +52,24 @@ TEST_F(FormatStorage, ASavedLayoutLoadsIntoAFreshFormAndAStaleSaveLandsInTheLoca
   Yes();  // exists: save anyway
   Ok();
   first->nuSaveClick(first);
+  EXPECT_TRUE(first->Saved);
+  // the second user confirms overwriting while another save changes the record: the lock
+  // on the counter just read is refused, and the design goes to the local file
   second->SetDesignMode(true);
   second->txtTD001->Left = 66;
   HeadlessInteraction().Reset();
   Yes();
-  Yes();
-  Ok();  // lock refused
+  bool raced = false;
+  HeadlessInteraction().Responder = [&](const TDialogRequest& r) -> std::optional<TDialogAnswer> {
+    if (raced || U(r.Text).find("已经存在") == std::string::npos) return std::nullopt;
+    raced = true;
+    Host()->AppServer().Call(
+        "RunFreeSQL", {Variant("UPDATE $$WARRANT SET NT003='7' WHERE NT002='" + name + "'")});
+    return TDialogAnswer{mrYes, {}};
+  };
   second->nuSaveClick(second);
+  HeadlessInteraction().Responder = nullptr;
+  EXPECT_TRUE(raced);
   EXPECT_FALSE(second->SaveOk);
   const std::string journal = U(HeadlessInteraction().JournalText());
   EXPECT_NE(journal.find("锁定格式档失败"), std::string::npos) << journal;
@@ -109,10 +121,60 @@ TEST_F(FormatStorage, LocalFileAndBackgroundNamesStayInTheirFolder) {
 
 TEST_F(FormatStorage, StoredUserComponentsAreTheObjectLines) {
   const std::string text =
-      "inherited frmQCPR31Fmt: TfrmQCPR31Fmt\n  object ExLbl1: TQRLabel\n    Caption = 'an object'\n"
+      "inherited frmQCPR31Fmt: TfrmQCPR31Fmt\n  object ExLbl1: TQRLabel\n    Caption = 'an "
+      "object'\n"
       "  end\n  inherited txtTD001: TNVQRDBText\n  end\nend\n";
   EXPECT_EQ(TfrmVRBaseFmt::ObjectNames(text), std::vector<std::string>{"ExLbl1"});
   EXPECT_EQ(TfrmVRBaseFmt::DeclaredName("  inherited txtTD001: TNVQRDBText"), "txtTD001");
+}
+
+}  // namespace
+}  // namespace nv::testing
+
+namespace nv::testing {
+namespace {
+
+// A Big5 interface reads a layout stored from a GB interface in its own code page and
+// character set, and stores it back in GB.
+TEST_F(FormatStorage, ABig5InterfaceLoadsAndStoresGBLayouts) {
+  const std::string name = "B5" + std::to_string(::getpid());
+  auto* gb = NewFormat();
+  gb->SetDesignMode(true);
+  gb->lblVoucherName->Caption = SysText("清场单");
+  gb->lblVoucherName->Font()->SetCharset(GB2312_CHARSET);
+  Yes();
+  Name(name);
+  Ok();
+  gb->nuSaveClick(gb);
+  ASSERT_TRUE(gb->Saved) << HeadlessInteraction().JournalText();
+  gb->Free();
+
+  ClientConfig("950");
+  ResetHost();
+  auto* big5 = NewFormat(name);
+  ASSERT_EQ(big5->UIKind, 2);
+  EXPECT_EQ(big5->lblVoucherName->Caption, Utf8ToAnsi("清場單", 950));
+  EXPECT_EQ(big5->lblVoucherName->Font()->Charset(), CHINESEBIG5_CHARSET);
+  big5->SetDesignMode(true);
+  big5->lblVoucherName->SetEnabled(false);
+  HeadlessInteraction().Reset();
+  Yes();
+  Yes();
+  Ok();
+  big5->nuSaveClick(big5);
+  ASSERT_TRUE(big5->Saved) << HeadlessInteraction().JournalText();
+
+  Variant rows;
+  Host()->GetCounterValue(
+      "SIMPLESQL",
+      Variant::ArrayOf(
+          {Variant("SELECT NT004 FROM WARRANT WHERE NT002='" + name + "'"), Variant("NT004")}),
+      rows);
+  ASSERT_TRUE(rows.IsArray());
+  const std::string stored = VarToStr(rows.At(rows.LowBound(), 0));
+  EXPECT_NE(stored.find("GB2312_CHARSET"), std::string::npos) << stored;
+  EXPECT_EQ(stored.find("CHINESEBIG5_CHARSET"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("Enabled = False"), std::string::npos) << stored;
 }
 
 }  // namespace

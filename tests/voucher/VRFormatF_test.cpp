@@ -21,7 +21,7 @@ class GroupedLayout : public VoucherSuite {
     form->QRGroup->BeforePrint = [this, form](TQRCustomBand* band, bool& print) {
       form->QRGroupBeforePrint(band, print);
       pages_.push_back(form->CurrentKey + form->lblPageNo->Caption + "/" +
-                            form->lblTotalPage->Caption);
+                       form->lblTotalPage->Caption);
     };
     return form;
   }

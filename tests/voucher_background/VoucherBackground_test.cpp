@@ -101,8 +101,6 @@ TEST(VoucherBackground, EveryCaptionIsDrawnWholeLeftOfItsFieldAndClearOfTheFrame
   }
 }
 
-const char kFragmentFile[] = QC_SOURCE_DIR "/src/voucher/format/QCPR31Background.formtext";
-
 std::string BackgroundData(const TFormObject& object) {
   for (const TFormProperty& p : object.Properties) {
     if (p.Name == "Background.Data") return p.Value.Text;
@@ -110,33 +108,28 @@ std::string BackgroundData(const TFormObject& object) {
   return {};
 }
 
-TEST(VoucherBackground, TheStandardLayoutsFormTextCarriesTheSimplifiedPicture) {
-  std::string fragment = ReadFile(kFragmentFile);
-  ASSERT_EQ(fragment, LineClearanceBackgroundFormText())
-      << "the background changed: build voucher_background and run\n"
-         "  voucher_background formtext > src/voucher/format/QCPR31Background.formtext\n"
-         "then paste it over QuickRep1's Background.Data in QCPR31FmtF.form";
+TEST(VoucherBackground, TheStandardLayoutCarriesTheSimplifiedPicture) {
+  const std::string simplified = LineClearanceBackground(TCaptionScript::Simplified);
+  const std::string form = ReadFile(QC_SOURCE_DIR "/src/voucher/format/QCPR31FmtF.form");
+  std::string data;
+  for (const TFormObject& child : ParseFormText(form, "QCPR31FmtF.form").Children)
+    if (child.Name == "QuickRep1") data = BackgroundData(child);
+  ASSERT_EQ(data, simplified)
+      << "the background changed: build voucher_background and paste the output of\n"
+         "  voucher_background formtext\n"
+         "over QuickRep1's Background.Data in src/voucher/format/QCPR31FmtF.form";
 
-  // Read onto a report as the layout's block is.
-  std::string simplified = LineClearanceBackground(TCaptionScript::Simplified);
+  // The fragment the generator prints reads back as these bytes at the head band's size.
   RegisterReportClasses();
   TQuickRep report(nullptr);
-  ReadComponentText(report, "object QuickRep1: TQuickRep\n" + fragment + "end\n");
+  ReadComponentText(report,
+                    "object QuickRep1: TQuickRep\n" + LineClearanceBackgroundFormText() + "end\n");
   EXPECT_EQ(report.Background()->Bytes(), simplified);
   EXPECT_EQ(report.Background()->Error(), "");
   EXPECT_EQ(report.Background()->WidthTwips(),
             kLineClearanceBackgroundWidth * kTwipsPerLayoutPixel);
   EXPECT_EQ(report.Background()->HeightTwips(),
             kLineClearanceBackgroundHeight * kTwipsPerLayoutPixel);
-
-  // The layout itself, once it carries a background, carries this one.
-  std::string form = ReadFile(QC_SOURCE_DIR "/src/voucher/format/QCPR31FmtF.form");
-  if (form.find("Background.Data") == std::string::npos) GTEST_SKIP() << "no layout yet";
-  for (const TFormObject& child : ParseFormText(form, "QCPR31FmtF.form").Children) {
-    if (child.Name == "QuickRep1") {
-      EXPECT_EQ(BackgroundData(child), simplified);
-    }
-  }
 }
 
 TEST(VoucherBackground, TheDemoInstallationWritesBothPicturesIntoCData) {

@@ -187,7 +187,11 @@ std::string LayoutFileContent(std::string_view className, std::string_view layou
 }
 
 void SaveMyFormToFile(const TComponent& form, const std::string& fileName) {
-  std::string content = LayoutFileContent(form.ClassName(), LayoutDifference(form));
+  // what the central store would keep: references to the option form's connection and the
+  // design session's state could not be read back by another run
+  TFormObject layout = ParseFormText(LayoutDifference(form));
+  KeepNeeded(layout, false, true);
+  std::string content = LayoutFileContent(form.ClassName(), FormObjectToText(layout));
   std::string path = NativePath(fileName);
   std::string temp = path + ".tmp";
   std::ofstream out(temp, std::ios::binary | std::ios::trunc);

@@ -155,6 +155,9 @@ class TfrmVRBaseFmt : public TNVForm {
   void nuSaveLocClick(TObject* sender);
   void nuLoadLocClick(TObject* sender);
   void LoadFormatFromServer(const std::string& formatClass, const std::string& name);
+  // A stored layout's text read onto this form (user components noted, code page and
+  // character sets of the interface); false, with the failure shown, when it cannot be read.
+  bool ApplyStoredLayout(std::string text);
   void SaveFormatToServer(TfrmVRBaseFmt& form, const std::string& formatClass,
                           const std::string& name);
   void SaveFormatLocal(const std::string& name);

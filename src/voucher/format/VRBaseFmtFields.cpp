@@ -165,7 +165,10 @@ std::string TfrmVRBaseFmt::AmountInWords(const std::string& text) {
   }
 
   const bool noInteger = integer == "0000";
-  if (decimals.empty() || StrToIntDef(decimals, 0) == 0) {
+  const bool noCents = decimals.size() < 2 || (decimals[0] == '0' && decimals[1] == '0');
+  // an amount below one fen prints as nothing at all otherwise
+  if (noInteger && noCents) return Vocabulary[0] + Vocabulary[kCurrency] + Vocabulary[kExactly];
+  if (decimals.find_first_not_of('0') == std::string::npos) {
     result += Vocabulary[kCurrency] + Vocabulary[kExactly];
   } else {
     const int tenths = DigitAt(decimals, 0);

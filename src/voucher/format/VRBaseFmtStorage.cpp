@@ -169,29 +169,7 @@ void TfrmVRBaseFmt::DreamDesigner1LoadChanges(TObject* sender, bool& handled) {
 void TfrmVRBaseFmt::LoadFormatFromServer(const std::string& formatClass, const std::string& name) {
   Variant data;
   if (!ReadFormatRecord(formatClass, name, data)) return;
-  std::string text;
-  try {
-    text = VarToStr(data[data.LowBound() + 1]);
-    for (const std::string& component : ObjectNames(text)) userComponents_->Add(component);
-    text = ConvertUI(text);
-    if (UIKind == 2 || (NvConverter != nullptr && NvConverter->SysCodePage() == "950"))
-      text = SwapStr(text, kGBCharset, kBig5Charset, false);
-  } catch (const std::exception& e) {
-    MessageBox("Open Standard DFM error!! " + std::string(e.what()), "Open Error", MB_OKCANCEL);
-    return;
-  }
-  TFormObject layout;
-  try {
-    layout = ParseFormText(text, ClassName());
-  } catch (const std::exception&) {
-    return;
-  }
-  try {
-    ReadComponentObject(*this, layout, ClassName());
-  } catch (const std::exception& e) {
-    MessageBox("Can not read DFM data !!  " + std::string(e.what()), "Open Error", MB_OKCANCEL);
-    return;
-  }
+  if (!ApplyStoredLayout(VarToStr(data[data.LowBound() + 1]))) return;
   const bool designing = DreamDesigner1 != nullptr && DreamDesigner1->Active();
   IVRFormatOwner* owner = FormatOwner();
   if (designing && owner != nullptr && owner->SQLBuilderEnabled() && !IsBaseSQLEmpty()) {
@@ -202,6 +180,31 @@ void TfrmVRBaseFmt::LoadFormatFromServer(const std::string& formatClass, const s
       RunRelationWizard();
     }
   }
+}
+
+bool TfrmVRBaseFmt::ApplyStoredLayout(std::string text) {
+  try {
+    for (const std::string& component : ObjectNames(text)) userComponents_->Add(component);
+    text = ConvertUI(text);
+    if (UIKind == 2 || (NvConverter != nullptr && NvConverter->SysCodePage() == "950"))
+      text = SwapStr(text, kGBCharset, kBig5Charset, false);
+  } catch (const std::exception& e) {
+    MessageBox("Open Standard DFM error!! " + std::string(e.what()), "Open Error", MB_OKCANCEL);
+    return false;
+  }
+  TFormObject layout;
+  try {
+    layout = ParseFormText(text, ClassName());
+  } catch (const std::exception&) {
+    return false;
+  }
+  try {
+    ReadComponentObject(*this, layout, ClassName());
+  } catch (const std::exception& e) {
+    MessageBox("Can not read DFM data !!  " + std::string(e.what()), "Open Error", MB_OKCANCEL);
+    return false;
+  }
+  return true;
 }
 
 // ---- Saving -------------------------------------------------------------------------------

@@ -98,22 +98,28 @@ TEST_F(LayoutFixture, NeededLinesKeepTheLayoutAndDropTheDesignSession) {
   EXPECT_EQ(GetMyNeedProp(lines), kept);
 }
 
+// The file keeps what the central store keeps: the layout, not the design session.
 TEST_F(LayoutFixture, LocalFileReadsBackExactly) {
   TFormPtr form = NewForm();
   Redesign(*form);
   std::string file = folder.Path() + "TfrmVoucherTest_A.dat";
   SaveMyFormToFile(*form, file);
+  auto needed = [](const TComponent& f) {
+    TStringList lines;
+    lines.SetText(LayoutDifference(f));
+    return GetMyNeedProp(lines);
+  };
 
   TFormPtr live = NewForm();
   LoadMyFormFromFile(*live, file);
-  EXPECT_EQ(LayoutDifference(*live), LayoutDifference(*form));
+  EXPECT_EQ(needed(*live), needed(*form));
   EXPECT_EQ(live->lblTitle->Left, 40);
   EXPECT_EQ(live->DetailBand->Height(), 32);
   ASSERT_NE(live->FindComponent("ExLbl1"), nullptr);
 
   // again onto the same form, which has the added label by now
   LoadMyFormFromFile(*live, file);
-  EXPECT_EQ(LayoutDifference(*live), LayoutDifference(*form));
+  EXPECT_EQ(needed(*live), needed(*form));
 }
 
 TEST_F(LayoutFixture, DamagedFilesFailClearlyAndLeaveTheFormAsItWas) {
