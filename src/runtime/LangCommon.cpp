@@ -118,6 +118,42 @@ bool TXmlDocument::SelectAttribute(std::string_view name, std::string_view attri
   return true;
 }
 
+bool TXmlDocument::SelectSingleNodeText(std::string_view xpath, std::string& text) const {
+  if (doc_ == nullptr) return false;
+  xmlXPathContextPtr context = xmlXPathNewContext(doc_);
+  if (context == nullptr) return false;
+  const std::string expression(xpath);
+  xmlXPathObjectPtr result =
+      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression.c_str()), context);
+  bool found = false;
+  if (result != nullptr && result->type == XPATH_NODESET && result->nodesetval != nullptr &&
+      result->nodesetval->nodeNr > 0) {
+    xmlChar* content = xmlNodeGetContent(result->nodesetval->nodeTab[0]);
+    text = FromXml(content);
+    xmlFree(content);
+    found = true;
+  }
+  xmlXPathFreeObject(result);
+  xmlXPathFreeContext(context);
+  return found;
+}
+
+std::string XPathLiteral(std::string_view ansi) {
+  const std::string utf8 = AnsiToUtf8(ansi);
+  if (utf8.find('\'') == std::string::npos) return "'" + utf8 + "'";
+  if (utf8.find('"') == std::string::npos) return "\"" + utf8 + "\"";
+  std::string out = "concat(";
+  std::string::size_type start = 0;
+  for (;;) {
+    const std::string::size_type quote = utf8.find('\'', start);
+    out += "'" + utf8.substr(start, quote - start) + "'";
+    if (quote == std::string::npos) break;
+    out += ", \"'\", ";
+    start = quote + 1;
+  }
+  return out + ")";
+}
+
 std::unique_ptr<TXmlDocument> XmlFromFile(const std::string& fileName) {
   auto document = std::make_unique<TXmlDocument>();
   document->Load(&fileName, {});

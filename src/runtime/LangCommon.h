@@ -39,6 +39,9 @@ class TXmlDocument {
   TXmlNode SelectElement(std::string_view name) const;
   // The attribute "attribute" of the first element "name", as a system text.
   bool SelectAttribute(std::string_view name, std::string_view attribute, std::string& value) const;
+  // The text content of the first node the XPath expression (UTF-8) selects, as a system
+  // text; false when it selects nothing or is no valid expression.
+  bool SelectSingleNodeText(std::string_view xpath, std::string& text) const;
 
  private:
   friend std::unique_ptr<TXmlDocument> XmlFromFile(const std::string& fileName);
@@ -50,6 +53,10 @@ class TXmlDocument {
   int errorCode_ = 0;
   std::string errorReason_;
 };
+
+// A system text as an XPath string literal (UTF-8): quoted so that no value can end the
+// literal early, with concat() for a value holding both kinds of quote.
+std::string XPathLiteral(std::string_view ansi);
 
 // Loading honours the encoding declaration. External entities and DTDs are never fetched,
 // so a pack cannot make the reader open other files; no document type validation is made

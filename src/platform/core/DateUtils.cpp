@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/core/SysUtils.h"
@@ -250,6 +251,31 @@ std::string DateTimeToStr(TDateTime value) {
   std::string text = DateToStr(value);
   if (TimeOfDayMs(value) != 0) text += " " + TimeToStr(value);
   return text;
+}
+
+bool TryStrToDateTime(std::string_view text, TDateTime& value) {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  char sep1 = 0, sep2 = 0;
+  int used = 0;
+  const std::string t(text);
+  if (std::sscanf(t.c_str(), "%4d%c%2d%c%2d%n", &year, &sep1, &month, &sep2, &day, &used) != 5)
+    return false;
+  if (sep1 != sep2 || (sep1 != '-' && sep1 != '/')) return false;
+  std::string_view rest = std::string_view(t).substr(static_cast<std::size_t>(used));
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  if (!rest.empty()) {
+    const std::string time(rest);
+    int timeUsed = 0;
+    const int fields =
+        std::sscanf(time.c_str(), "%2d:%2d%n:%2d%n", &hour, &minute, &timeUsed, &second, &timeUsed);
+    if (fields < 2 || static_cast<std::size_t>(timeUsed) != time.size()) return false;
+  }
+  TDateTime date = 0;
+  TDateTime clock = 0;
+  if (!TryEncodeDate(year, month, day, date) || !TryEncodeTime(hour, minute, second, 0, clock))
+    return false;
+  value = date + clock;
+  return true;
 }
 
 }  // namespace nv

@@ -34,5 +34,8 @@ std::string FormatDateTime(std::string_view format, TDateTime value);
 std::string DateToStr(TDateTime value);      // ShortDateFormat
 std::string TimeToStr(TDateTime value);      // LongTimeFormat
 std::string DateTimeToStr(TDateTime value);  // date, then the time when it is not midnight
+// The platform's text-to-date-and-time reading in the locale's order: year, month, day
+// separated by "-" or "/", optionally followed by hours:minutes[:seconds]; false otherwise.
+bool TryStrToDateTime(std::string_view text, TDateTime& value);
 
 }  // namespace nv

@@ -138,8 +138,8 @@ void TfrmVRFormat::QRGroupBeforePrint(TQRCustomBand* sender, bool& printBand) {
   lblNextPage->SetEnabled(DesignFlags[dfNextPage]);
   lblNoData->SetEnabled(DesignFlags[dfNoData]);
   ++RenderedPages;
-  if (SysParam("Sys060") == "Y" && SignOffRequested && !QRGroup->Expression.empty() &&
-      lblPageNo->Caption == "1")
+  if (SysParam("Sys060") == "Y" && SignOffRequested && SignOffEnabled &&
+      !QRGroup->Expression.empty() && lblPageNo->Caption == "1")
     ShowSignOff(QRGroup->Expression);
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "voucher/format/VRBaseFmtF.h"
 
@@ -70,12 +71,14 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   int RowsPerPage = 1;
   int PageCount = 0;
   int RowCount = 0;
-  // Workflow sign-off: requested and enabled for the document type, the document type, the
-  // sign-off data and the web-service answer.
+  // Workflow sign-off (VRFormatSignOff.cpp): asked for by the option form (its sign-in
+  // scheme is the workflow's), the document type of the printed vouchers, whether that type
+  // takes part in the workflow, and the answer of the array or the web-service exchange.
   bool SignOffRequested = false;
-  std::string SignOffDocType;
+  std::string DocType;
+  bool SignOffEnabled = false;
   Variant SignOffData;
-  std::string SignOffAnswer;
+  std::string SignOffXml;
 
   // ---- Overrides ----
   void OnAsteriskPrint(TObject* sender, std::string& value) override;
@@ -86,8 +89,16 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   void SetHeaderText(int kind, const std::string& text);
   void SetSignInLines(const TStringList& lines);
   void SetNoteLines(const TStringList& lines);
-  // The sign-off lines of the voucher whose group expression is given (workflow sign-off).
-  virtual void ShowSignOff(const std::string& groupExpression) {}
+  // ---- Workflow sign-off (VRFormatSignOff.cpp) ----
+  // Once per print run, after the data are open: does the document type take part, and the
+  // answer for every voucher of the run.
+  void LoadSignOffData(const std::string& programCode);
+  // The sign-in lines of the voucher under the cursor.
+  void ShowSignOff(const std::string& groupExpression);
+  // [found, line 1, line 2, line 3] for the key array [n, key 1 .. key n].
+  Variant ParseSignOffData(const Variant& key);
+  // The request for the vouchers of the data set ("<FormSet> ..."), empty without two keys.
+  std::string SignOffRequest();
 
   // ---- Published handlers ----
   void FormCreate(TObject* sender);
@@ -104,6 +115,12 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
  protected:
   // The value of QRGroup's expression for the record under the cursor.
   std::string GroupKey() const;
+  // The key columns the group expression names ("ClientDataSet1.TD001+..." → TD001, ...),
+  // and their values in the record under the cursor (empty after the last record).
+  std::vector<std::string> KeyColumns() const;
+  std::vector<std::string> KeyValues(const std::vector<std::string>& columns) const;
+  // A language-pack text of the layout's section, its default in the storage code page.
+  std::string StoredText(const char* key, const char* defaultText) const;
 
  private:
   std::array<TQRLabel*, 8> FlaggedLabels() const;
