@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/CodePage.h"
 #include "platform/core/SysUtils.h"
 #include "suite/demo/Schema.h"
 #include "suite/demo/VoucherBackground.h"
@@ -85,19 +86,32 @@ void Install(const TDemoOptions& o, const std::string& file, const std::string& 
   CopyInto(from, folder, done);
 }
 
-// The suite libraries: every library of the build's suite library folder, or the known ones
-// beside tallyd.
+// Every library of one folder of the build's suite library folder.
+void CopyLibraries(const std::string& from, const std::string& folder, TInstalled& done) {
+  for (const auto& entry : std::filesystem::directory_iterator(from)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".so")
+      CopyInto(entry.path().string(), folder, done);
+  }
+}
+
+// The suite libraries: every library of the build's suite library folder (its sub-folders go
+// to the client folder's sub-folders of the same name, C_NVBIN), or the known ones beside
+// tallyd.
 void InstallSuiteLibraries(const TDemoOptions& o, const std::string& client, TInstalled& done) {
   std::string built = o.buildFolder.empty() ? "" : Absolute(o.buildFolder) + "suite/libs/bin/";
   if (!built.empty() && std::filesystem::is_directory(built)) {
+    CopyLibraries(built, client, done);
     for (const auto& entry : std::filesystem::directory_iterator(built)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".so")
-        CopyInto(entry.path().string(), client, done);
+      if (!entry.is_directory()) continue;
+      std::string sub = entry.path().filename().string() + "/";
+      MakeFolder(client + sub);
+      CopyLibraries(entry.path().string(), client + sub, done);
     }
     return;
   }
-  for (const char* name : {"Nvlanguage.so", "NVDownLoad.so", "NVBmpToFile.so", "RelationWizard.so"})
+  for (const char* name : {"Nvlanguage.so", "NVDownLoad.so", "RelationWizard.so"})
     Install(o, name, "", client, false, done);
+  Install(o, "NVBmpToFile.so", "", client + "C_NVBIN/", false, done);
 }
 
 TInstalled InstallFiles(const TDemoOptions& o, const std::string& client,
@@ -105,6 +119,8 @@ TInstalled InstallFiles(const TDemoOptions& o, const std::string& client,
   TInstalled done;
   Install(o, "Tallyd.so", "suite/appserver/", server, true, done);
   Install(o, "VantaWorkCenter.so", "suite/manager/", client, true, done);
+  Install(o, "NVMail.so", "suite/mail/", client, true, done);
+  Install(o, "NVFax.so", "suite/fax/", client, true, done);
   Install(o, "QCPR31C.so", "src/module/", client, false, done);
   Install(o, "baton", "suite/shell/", client, false, done);
   InstallSuiteLibraries(o, client, done);
@@ -166,7 +182,15 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
                 "\"\r\n\r\n"
                 "[HKEY_CLASSES_ROOT\\VantaWorkCenter.Manager\\InprocServer32]\r\n"
                 "@=\"" +
-                RegistryQuoted(client + "VantaWorkCenter.so") + "\"\r\n");
+                RegistryQuoted(client + "VantaWorkCenter.so") +
+                "\"\r\n\r\n"
+                "[HKEY_CLASSES_ROOT\\Outlook.Application\\InprocServer32]\r\n"
+                "@=\"" +
+                RegistryQuoted(client + "NVMail.so") +
+                "\"\r\n\r\n"
+                "[HKEY_CLASSES_ROOT\\DEVIDA.APP\\InprocServer32]\r\n"
+                "@=\"" +
+                RegistryQuoted(client + "NVFax.so") + "\"\r\n");
 
   WriteText(client + "BatonC.ini",
             "[Client Components]\r\nLangType=CHS\r\n\r\n"
@@ -176,7 +200,19 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
             "; 127.0.0.1 creates the application server in the report's own process;\r\n"
             "; any other address reaches `tallyd serve` over TCP.\r\n"
             "ComputerName=127.0.0.1\r\nServerPort=211\r\nSupportCallBack=0\r\n\r\n"
-            "[UserDefine]\r\nCreateGifBeforeSendQM=Y\r\n");
+            "[UserDefine]\r\nCreateGifBeforeSendQM=Y\r\n\r\n"
+            "[Mail]\r\n"
+            "; the SMTP server e-mailed vouchers go through: here the test mail server that\r\n"
+            "; scripts/services.d/smtp starts on loopback.\r\n"
+            "Server=127.0.0.1\r\nPort=2525\r\nSender=Ornix-ERP <erp@demo.example>\r\n"
+            "Security=None\r\n");
+
+  // The fax program's servers: the local one spools beside the client data; the second
+  // stands for a fax server that is switched off.
+  WriteText(client + "NVFax.ini", Utf8ToAnsi("[本地传真]\r\n", kCodePageGB) +
+                                      "Address=127.0.0.1\r\nSpool=C_DATA/FaxSpool\r\n\r\n" +
+                                      Utf8ToAnsi("[分厂传真]\r\n", kCodePageGB) +
+                                      "Address=10.0.0.2\r\nRefuse=1\r\n");
 
   bool pg = !options.pgConnInfo.empty();
   WriteText(

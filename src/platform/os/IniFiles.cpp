@@ -99,11 +99,15 @@ TIniDocument TIniFile::Load() const {
   return TIniDocument::Parse(text);
 }
 
+std::string TIniDocument::ReadString(std::string_view section, std::string_view ident,
+                                     std::string_view defaultValue) const {
+  const TIniEntry* entry = FindEntry(section, ident);
+  return entry != nullptr ? StripQuotes(entry->value) : std::string(defaultValue);
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
                                  std::string_view defaultValue) const {
-  TIniDocument document = Load();
-  const TIniEntry* entry = document.FindEntry(section, ident);
-  return entry != nullptr ? StripQuotes(entry->value) : std::string(defaultValue);
+  return Load().ReadString(section, ident, defaultValue);
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view ident,

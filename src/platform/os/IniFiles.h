@@ -37,6 +37,9 @@ class TIniDocument {
   const TIniSection* FindSection(std::string_view name) const;
   // The first entry of that key in the first section of that name, or nullptr.
   const TIniEntry* FindEntry(std::string_view section, std::string_view ident) const;
+  // The value as TIniFile::ReadString reads it, for a text that is no file.
+  std::string ReadString(std::string_view section, std::string_view ident,
+                         std::string_view defaultValue) const;
 
  private:
   std::vector<TIniSection> sections_;
