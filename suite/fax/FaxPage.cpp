@@ -15,7 +15,9 @@
 namespace nv::fax {
 
 namespace {
-constexpr int kBlackBelow = 128;
+// Fax lines are coarse: the light grey edges of thin strokes count as ink, or 9-point
+// characters lose strokes (王 would read 土).
+constexpr int kBlackBelow = 192;
 
 std::uint8_t Luminance(int r, int g, int b) {
   return static_cast<std::uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);

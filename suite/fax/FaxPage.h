@@ -32,8 +32,8 @@ struct TGrayPicture {
 // Reads a BMP, JPG or GIF page picture, known by its content. Raises EFaxError naming the
 // file: missing, unreadable, damaged, a PDF file, or another kind.
 TGrayPicture ReadPagePicture(const std::string& fileName);
-// Narrower pictures are centred on a fax line, wider ones scaled down to it; grey below
-// half-way becomes black.
+// Narrower pictures are centred on a fax line, wider ones scaled down to it; all but light
+// grey becomes black.
 TFaxPage MakeFaxPage(const TGrayPicture& picture);
 
 }  // namespace nv::fax
