@@ -45,7 +45,7 @@ enum {
   NVBMP_ERR_KIND = 2,     /* a kind other than JPG or GIF */
   NVBMP_ERR_BITMAP = 3,   /* a layout the description above does not allow */
   NVBMP_ERR_NAME = 4,     /* the name and its extension do not fit the buffer */
-  NVBMP_ERR_WRITE = 5     /* the file could not be written (folder missing, no room...) */
+  NVBMP_ERR_WRITE = 5     /* the file could not be written (folder missing, no room, no memory) */
 };
 
 /* Writes the bitmap to name + ".jpg" (kind 1) or name + ".gif" (kind 2) and leaves the

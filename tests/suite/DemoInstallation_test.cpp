@@ -51,15 +51,19 @@ TRun DemoInstallation::made_;
 TEST_F(DemoInstallation, HoldsEveryPieceWhereTheSuiteLooksForIt) {
   ASSERT_EQ(made_.status, 0) << made_.out;
   EXPECT_EQ(made_.out.find("not built"), std::string::npos) << made_.out;
-  for (const char* file : {"server/Tallyd.so", "server/BatonS.ini", "server/data/DEMO.db",
-                           "client/BatonC.ini", "client/VantaWorkCenter.so", "client/QCPR31C.so",
-                           "client/baton", "client/Nvlanguage.so", "client/NVDownLoad.so"})
+  for (const char* file :
+       {"server/Tallyd.so", "server/BatonS.ini", "server/data/DEMO.db", "client/BatonC.ini",
+        "client/VantaWorkCenter.so", "client/QCPR31C.so", "client/baton", "client/Nvlanguage.so",
+        "client/NVDownLoad.so", "client/C_NVBIN/NVBmpToFile.so", "client/NVMail.so",
+        "client/NVFax.so", "client/NVFax.ini"})
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_ + "/" + file)) << file;
 
   // The plug-ins the registry file names are the installed copies.
   ::setenv("BATON_REGISTRY", (folder_ + "/registry.reg").c_str(), 1);
   EXPECT_EQ(ComServerFileFor("Tallyd.Class1"), folder_ + "/server/Tallyd.so");
   EXPECT_EQ(ComServerFileFor("VantaWorkCenter.Manager"), folder_ + "/client/VantaWorkCenter.so");
+  EXPECT_EQ(ComServerFileFor("Outlook.Application"), folder_ + "/client/NVMail.so");
+  EXPECT_EQ(ComServerFileFor("DEVIDA.APP"), folder_ + "/client/NVFax.so");
   ::unsetenv("BATON_REGISTRY");
 
   // The installed language library converts.
