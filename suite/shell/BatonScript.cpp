@@ -9,6 +9,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/BatonInput.h"
 
 namespace nv {
 
@@ -31,13 +32,6 @@ struct TStepSpec {
 
 std::vector<std::string> Args(const std::vector<std::string>& words) {
   return {words.begin() + 1, words.end()};
-}
-
-void NeedsWindowLayer(THostSession&, const std::vector<std::string>& words) {
-  // TODO(ui): the option window's controls and the dialog journal reach the shell here.
-  throw Exception(words[0] +
-                  ": the user's input needs the window layer, which this build "
-                  "does not have yet");
 }
 
 // choose LOOKUP VALUE: the answer of the next lookup window ("TABLE.NUMBER", the keys of the
@@ -171,10 +165,12 @@ const std::vector<TStepSpec>& StepSpecs() {
        }},
       {"messages", 0, 0, "messages", none,
        [](THostSession& s, const auto&) { s.ProcessMessages(); }},
-      {"set", 2, 2, "set CONTROL TEXT", none,
-       [](THostSession& s, const auto& a) { NeedsWindowLayer(s, {"set"}); }},
+      {"set", 2, 3, "set CONTROL TEXT [END]", none,
+       [](THostSession&, const auto& a) {
+         SetControlText(a[0], {a.begin() + 1, a.end()});
+       }},
       {"click", 1, 1, "click BUTTON", none,
-       [](THostSession& s, const auto& a) { NeedsWindowLayer(s, {"click"}); }},
+       [](THostSession&, const auto& a) { ClickNamedControl(a[0]); }},
       {"choose", 2, 2, "choose LOOKUP VALUE", CheckChoice,
        [](THostSession&, const auto& a) { ScriptChoice(a); }},
       {"answer", 1, 1, "answer BUTTON", [](const auto& a) { ButtonAnswer(a[0]); },

@@ -5,6 +5,7 @@
 #include "platform/os/FileUtils.h"
 #include "platform/os/Modules.h"
 #include "platform/os/Registry.h"
+#include "platform/ui/Forms.h"
 
 namespace nv {
 
@@ -179,8 +180,10 @@ bool THostSession::IsClosed() {
   return Controller().IsClosed();
 }
 
-// TODO(ui): drain the window layer's message queue once it is on main.
-void THostSession::ProcessMessages() {}
+// The module's forms post to the desktop this process shares with them.
+void THostSession::ProcessMessages() {
+  Application()->ProcessMessages();
+}
 
 void THostSession::Finish() {
   if (!controller_) return;

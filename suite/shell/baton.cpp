@@ -344,7 +344,8 @@ TParsed ParseArguments(const std::vector<std::string>& args, const TSubcommand* 
       continue;
     }
     if (!value) {
-      if (i + 1 >= args.size()) throw EBadArgument("--" + name + " needs a value: " + option->value);
+      if (i + 1 >= args.size())
+        throw EBadArgument("--" + name + " needs a value: " + option->value);
       value = args[++i];
     }
     parsed.options[name] = *value;

@@ -1,0 +1,80 @@
+#include "shell/BatonInput.h"
+
+#include "platform/core/SysUtils.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace nv {
+
+namespace {
+
+// Components a form owns, and those its components own in turn (a selection panel's parts).
+TComponent* FindOwned(TComponent& owner, const std::string& name) {
+  if (TComponent* found = owner.FindComponent(name)) return found;
+  for (TComponent* child : owner.Components())
+    if (TComponent* found = FindOwned(*child, name)) return found;
+  return nullptr;
+}
+
+TComponent& Named(const std::string& step, const std::string& name) {
+  const std::vector<TForm*>& forms = Screen()->Forms();
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+    if (TComponent* found = FindOwned(**it, name)) return *found;
+  throw Exception(step + ": no control named " + name + " in the open windows");
+}
+
+// Types the text and leaves the edit, as a user does before going on.
+void TypeAndLeave(TWinControl& edit, const std::string& text) {
+  EnterText(edit, text);
+  PressKey(edit, VK_TAB);
+}
+
+bool CheckedValue(const std::string& name, const std::string& text) {
+  if (SameText(text, "True")) return true;
+  if (SameText(text, "False")) return false;
+  throw Exception("set " + name + ": a check box takes True or False, not \"" + text + "\"");
+}
+
+}  // namespace
+
+void SetControlText(const std::string& name, const std::vector<std::string>& texts) {
+  TComponent& target = Named("set", name);
+  const std::string text = texts.empty() ? std::string() : texts[0];
+  auto* begin = dynamic_cast<TCustomEdit*>(target.FindComponent("edBegin"));
+  auto* final = dynamic_cast<TCustomEdit*>(target.FindComponent("edFinal"));
+  if (begin != nullptr && final != nullptr) {
+    // a selection panel in range mode: begin and end
+    TypeAndLeave(*begin, text);
+    TypeAndLeave(*final, texts.size() > 1 ? texts[1] : std::string());
+  } else if (auto* check = dynamic_cast<TCheckBox*>(&target)) {
+    if (check->Checked() != CheckedValue(name, text)) ClickControl(*check);
+  } else if (dynamic_cast<TComboBox*>(&target) != nullptr ||
+             dynamic_cast<TRadioGroup*>(&target) != nullptr) {
+    ChooseItem(dynamic_cast<TWinControl&>(target), text);
+  } else if (auto* edit = dynamic_cast<TCustomEdit*>(&target)) {
+    TypeAndLeave(*edit, text);
+  } else {
+    throw Exception("set " + name + ": a " + target.ClassName() + " takes no text");
+  }
+}
+
+void ClickNamedControl(const std::string& name) {
+  TComponent& target = Named("click", name);
+  if (auto* item = dynamic_cast<TMenuItem*>(&target)) {
+    if (!item->Enabled()) throw Exception("click " + name + ": the menu item is disabled");
+    item->Click();
+    return;
+  }
+  auto* control = dynamic_cast<TControl*>(&target);
+  if (control == nullptr)
+    throw Exception("click " + name + ": a " + target.ClassName() + " cannot be clicked");
+  if (!control->Enabled() || !control->Visible())
+    throw Exception("click " + name + ": the control is " +
+                    (control->Enabled() ? "hidden" : "disabled"));
+  ClickControl(*control);
+}
+
+}  // namespace nv
