@@ -2,6 +2,7 @@
 
 #include "platform/com/ComObj.h"
 #include "platform/core/CodePage.h"
+#include "platform/core/Deliveries.h"
 #include "platform/os/FileUtils.h"
 #include "platform/os/Modules.h"
 #include "platform/os/Registry.h"
@@ -183,6 +184,11 @@ bool THostSession::IsClosed() {
 // The module's forms post to the desktop this process shares with them.
 void THostSession::ProcessMessages() {
   Application()->ProcessMessages();
+}
+
+int THostSession::ReportDeliveries() {
+  for (const TDelivery& d : Deliveries()) Line(DeliveryText(d));
+  return static_cast<int>(Deliveries().size());
 }
 
 void THostSession::Finish() {

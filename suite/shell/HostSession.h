@@ -57,6 +57,8 @@ class THostSession {
   bool IsClosed();
   // Drains the window messages between steps.
   void ProcessMessages();
+  // One line for each print job and file the run delivered; how many there were.
+  int ReportDeliveries();
   // Destroys the controller (the form's 304 arrives during it).
   void Finish();
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Deliveries.h"
 #include "platform/core/SysUtils.h"
 #include "shell/BatonScript.h"
 #include "shell/HostSession.h"
@@ -64,7 +65,9 @@ struct TSubcommand {
 };
 
 // Prints or previews: with keys the named documents (command 6), else the conditions (5).
+// A print that delivered nothing has failed, whatever the module answered.
 int PrintOrPreview(THostSession& s, const std::optional<Variant>& keys, bool preview) {
+  ClearDeliveries();
   if (s.Open() != 0) return kExitFailed;
   s.ProcessMessages();
   s.SetVisible(true);
@@ -74,6 +77,8 @@ int PrintOrPreview(THostSession& s, const std::optional<Variant>& keys, bool pre
   s.ProcessMessages();
   s.SetVisible(false);
   s.CloseForm();
+  const int delivered = s.ReportDeliveries();
+  if (!preview && delivered == 0) return kExitFailed;
   return result == 0 ? kExitOk : kExitFailed;
 }
 

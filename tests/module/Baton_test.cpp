@@ -117,7 +117,8 @@ TEST(Baton, SubcommandsAnswerWithTheirStatus) {
   const StatusCase cases[] = {
       {"identity without a form", "identity --no-open", 0, "identity -1\n"},
       {"identity with a form", "identity", 0, "identity program QCPR31\n"},
-      {"print from the conditions", "print", 0, "command 5 0\n"},
+      // the module answers 0, but a print that delivered nothing has failed
+      {"print that delivers nothing", "print", 1, "command 5 0\n"},
       {"preview a named document", "preview --keys QC09,001", 0, "command 6 0\n"},
       {"command 7 is none", "command 7", 1, "command 7 -1\n"},
       {"modal under a scripted user", "modal --result 1", 0, "modal 1\n"},

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/core/CodePage.h"
+#include "platform/core/Deliveries.h"
 #include "platform/graphics/PageFonts.h"
 #include "platform/graphics/PageRaster.h"
 
@@ -177,6 +178,7 @@ TPrintResult PrintPages(int index, const std::vector<const TPage*>& pages, const
   if (printer.IsFilePrinter) {
     result.File = NewJobFile(title);
     WritePdf(result.File, pages, title);
+    RecordDelivery({TDelivery::Printed, printer.Name, result.File, result.Pages, 0});
     return result;
   }
   // The spooler reads the whole file before cupsPrintFile2 returns, so it can go at once.
@@ -200,6 +202,11 @@ TPrintResult PrintPages(int index, const std::vector<const TPage*>& pages, const
     throw EPrinterError("printer \"" + printer.Name +
                         "\": the spooler refused the job: " + cupsLastErrorString());
   }
+  RecordDelivery({TDelivery::Printed,
+                  printer.Name + " (job " + std::to_string(result.CupsJob) + ")",
+                  {},
+                  result.Pages,
+                  0});
   return result;
 }
 
