@@ -14,6 +14,15 @@ function(qc_setup_warnings)
   endif()
 endfunction()
 
+# Link option for libraries that must resolve every symbol at link time. clang does not link
+# its sanitizer runtime into shared objects (the executable brings it), so a sanitized or
+# fuzzing clang build cannot ask for that.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (QC_FUZZ OR QC_SANITIZE))
+  set(QC_NO_UNDEFINED "")
+else()
+  set(QC_NO_UNDEFINED "-Wl,--no-undefined")
+endif()
+
 # qc_add_library(NAME [STATIC] SOURCES ... [DEPS ...]): the library of one layer folder.
 # Layers are shared libraries: the shell, the module and the suite's plugins then share one
 # desktop (message queue, interaction journal, class and server registrations, code page)

@@ -25,11 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           nv::wire::EncodeCall(call);
           break;
         }
-        case nv::wire::FrameKind::Result:
-          nv::wire::DecodeResult(payload);
+        case nv::wire::FrameKind::Result: {
+          // a client echoes nothing, but walks what it received
+          nv::wire::ResultMessage r = nv::wire::DecodeResult(payload);
+          nv::wire::EncodeResult(r.result, r.args);
           break;
+        }
         case nv::wire::FrameKind::Error:
           nv::wire::DecodeError(payload);
+          break;
+        case nv::wire::FrameKind::Challenge:
+        case nv::wire::FrameKind::Proof:
+          nv::wire::DecodeHandshake(payload);
           break;
         case nv::wire::FrameKind::Close:
           break;

@@ -159,6 +159,7 @@ bool TfrmBaseGene::SetupConnection() {
     MainMidas->SetPort(servers.At(servers.LowBound(1) + 1, first).AsInteger());
     MainMidas->SetObjectBroker(nullptr);
   }
+  MainMidas->Security() = {ini.InstallationKey(), NativePath(ini.Certificate())};
   return true;
 }
 

@@ -120,6 +120,10 @@ bool TBatonIniC::Read() {
   supportCallBack_ = IsTrueText(ini.ReadString("Server Information", "SupportCallBack", "0"));
   std::string computers = Trim(ini.ReadString("Server Information", "ComputerName", "127.0.0.1"));
   const int port = ini.ReadInteger("Server Information", "ServerPort", 211);
+  installationKey_ = ini.ReadString("Server Information", "InstallationKey", "");
+  certificate_ = Trim(ini.ReadString("Server Information", "Certificate", ""));
+  if (!certificate_.empty() && !PathStartsWithDrive(certificate_))
+    certificate_ = clientPath_ + certificate_;
   workDLLPaths_ = ini.ReadSectionValues("WorkDLLPath");
   autoCheckNewMsg_ = ini.ReadString("TaskMessageCenter Setting", "AutoCheckNewMsg", "1");
   checkInterval_ = ini.ReadString("TaskMessageCenter Setting", "CheckInterval", "1");

@@ -70,6 +70,10 @@ class TBatonIniC : public TBatonIniBase {
   const std::string& CheckInterval() const { return checkInterval_; }
   const std::string& PopupMsg() const { return popupMsg_; }
   const std::string& LoginCheck() const { return loginCheck_; }
+  // The installation key a server may ask for, and the server certificate to trust (TLS
+  // when named; a relative name is taken in the installation folder).
+  const std::string& InstallationKey() const { return installationKey_; }
+  const std::string& Certificate() const { return certificate_; }
 
  private:
   bool Read();
@@ -82,6 +86,8 @@ class TBatonIniC : public TBatonIniBase {
   std::string checkInterval_ = "1";
   std::string popupMsg_ = "1";
   std::string loginCheck_ = "0";
+  std::string installationKey_;
+  std::string certificate_;
 };
 
 class TBatonIniS : public TBatonIniBase {

@@ -71,6 +71,13 @@ class TCountSink : public TRowSink {
   int rows_ = 0;
 };
 
+// The counter a format update must carry: the locked one plus one, 999 followed by 1 (a
+// counter that is no number counts as 0), as the format form raises it.
+int NextFormatCounter(const std::string& locked) {
+  int counter = StrToIntDef(Trim(locked), 0);
+  return (counter == 999 ? 0 : counter) + 1;
+}
+
 struct TFormatLock {
   std::string formatClass;
   std::string name;
@@ -175,7 +182,7 @@ class TTallydClass1 final : public TDispatchBase {
     dataRights[0] = Variant(static_cast<int>(data.rows.size()));
     for (std::size_t i = 0; i < data.rows.size(); ++i) {
       dataRights[static_cast<int>(i) + 1] =
-          Variant(VarToStr(data.rows[i][0]) + " " + VarToStr(data.rows[i][1]));
+          Variant(DataRightEntry(VarToStr(data.rows[i][0]), VarToStr(data.rows[i][1])));
     }
     bool admin = !group.rows.empty() && VarToStr(group.rows[0][0]) == "ADMIN";
     if (r.rows.empty()) {
@@ -196,6 +203,18 @@ class TTallydClass1 final : public TDispatchBase {
     }
     rights[5] = dataRights;
     return rights;
+  }
+
+  // The module pastes a data-rights entry into its statements as it stands, so the entry
+  // must be one condition that reads its own table only. One that is not lets no record of
+  // its table through: a broken rights entry must not widen what the user sees.
+  std::string DataRightEntry(const std::string& table, const std::string& condition) {
+    try {
+      Db().CheckCondition(table, condition);
+      return table + " " + condition;
+    } catch (const EDatabaseFailure&) {
+      return table + " 1=0";
+    }
   }
 
   Variant SQLType(TDispatchArgs&) { return Variant(0); }
@@ -334,13 +353,19 @@ class TTallydClass1 final : public TDispatchBase {
       std::string formatClass = Ansi(info[l + 4]);
       std::string name = Ansi(info[l + 5]);
       if (!lock_ || lock_->formatClass != formatClass || lock_->name != name) return Variant(-1);
+      // The server decides the new counter; a save that does not raise it would let the next
+      // save of the same counter overwrite this one unseen.
+      int counter = NextFormatCounter(lock_->counterText);
+      std::string sent = Trim(Ansi(info[l + 3]));
+      std::string locked = lock_->counterText;
+      lock_.reset();
+      if (StrToIntDef(sent, -1) != counter) return Variant(-1);
       done = Execute(
           "UPDATE $$WARRANT SET NT003=?1, NT004=?2, NT005=?3, NT006=?4, MODIFIER=?5, MODI_DATE=?6, "
           "FLAG=COALESCE(FLAG,0)+1 WHERE NT001=?7 AND NT002=?8 AND NT003=?9",
-          {Text(info[l + 3]), Variant(layout), Variant(sizeKb), Text(info[l + 6]),
+          {Variant(IntToStr(counter)), Variant(layout), Variant(sizeKb), Text(info[l + 6]),
            Text(info[l + 1]), Variant(today), Variant(formatClass), Variant(name),
-           Variant(lock_->counterText)});
-      lock_.reset();
+           Variant(locked)});
     }
     if (done <= 0) return Variant(-1);
     if (a.Has(4)) a.Ref(4) = Variant(sizeKb);
@@ -384,6 +409,13 @@ class TTallydClass1 final : public TDispatchBase {
     }
     // Without a condition the increment would reach every record of the table.
     if (Trim(condition).empty()) throw EDatabaseFailure("UpdatePrintCount: the condition is empty");
+    try {
+      Db().CheckCondition(table, condition);
+    } catch (const EDatabaseFailure& e) {
+      throw EDatabaseFailure("UpdatePrintCount: the condition is not one condition on " +
+                             UpperCase(table.substr(table.starts_with("$$") ? 2 : 0)) + ": " +
+                             e.Message());
+    }
     std::string sql = Resolve("UPDATE " + table + " SET " + field + "=COALESCE(" + field +
                               ",0)+1 WHERE " + condition);
     return Variant(static_cast<int>(Timed(sql, [&] { return Db().Execute(sql, {}); })));

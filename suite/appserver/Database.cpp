@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/core/CodePage.h"
+#include "suite/appserver/SqlText.h"
 
 namespace nv::tallyd {
 
@@ -126,6 +127,17 @@ void TDatabase::ExecuteMany(std::string_view sql, const std::vector<std::vector<
   converted.reserve(rows.size());
   for (const auto& r : rows) converted.push_back(ToParams(r));
   RunMany(AnsiToUtf8(sql, codePage_), converted);
+}
+
+void TDatabase::CheckCondition(std::string_view table, std::string_view condition) {
+  std::string name = UpperCase(table);
+  if (name.starts_with("$$")) name.erase(0, 2);
+  if (!IsSafeIdentifier(name) || name.find('.') != std::string::npos)
+    throw EDatabaseFailure("'" + std::string(table) + "' is not a table name");
+  if (Trim(std::string(condition)).empty()) throw EDatabaseFailure("the condition is empty");
+  std::string sql =
+      "SELECT 1 FROM $$" + name + " " + name + " WHERE (" + std::string(condition) + ")";
+  ProbeCondition(AnsiToUtf8(ResolveTablePrefix(sql, prefix_), codePage_), name);
 }
 
 TFieldDesc DescribeDeclaredType(std::string name, std::string_view declared) {

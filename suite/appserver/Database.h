@@ -58,6 +58,10 @@ class TDatabase {
   virtual void Begin() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
+  // Raises EDatabaseFailure unless condition (database code page) is one condition over the
+  // plain table name that reads that table and no other, as the database's own parser sees
+  // it: "SELECT 1 FROM table table WHERE (condition)" must prepare with no tail.
+  void CheckCondition(std::string_view table, std::string_view condition);
   // A cell read back as a Variant in the database code page.
   Variant CellValue(const TCell& cell) const;
 
@@ -74,6 +78,9 @@ class TDatabase {
                         TRowSink& sink) = 0;
   virtual std::int64_t RunExecute(const std::string& sql, const std::vector<TParam>& params) = 0;
   virtual void RunMany(const std::string& sql, const std::vector<std::vector<TParam>>& rows) = 0;
+  // Prepares the UTF-8 probe statement without running it; raises with the reason when it
+  // does not prepare as one statement or reads any table but `table` (upper case).
+  virtual void ProbeCondition(const std::string& sql, const std::string& table) = 0;
   std::vector<TParam> ToParams(std::span<const Variant> params) const;
   std::string prefix_;
 
@@ -92,6 +99,10 @@ bool IsValidDatabaseName(std::string_view name);
 std::unique_ptr<TDatabase> OpenSqlite(const std::string& fileName, int codePage, int busyTimeoutMs);
 std::unique_ptr<TDatabase> OpenPostgres(const std::string& connInfo, const std::string& schema,
                                         int codePage);
+
+// What a statement text that goes on after its first statement is refused with.
+inline constexpr const char* kTrailingStatementError =
+    "One statement per call: the text goes on after the end of its first statement";
 
 // Field type of a declared column type ("VARCHAR(11)" -> string of 11).
 TFieldDesc DescribeDeclaredType(std::string name, std::string_view declared);

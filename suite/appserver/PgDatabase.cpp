@@ -1,10 +1,13 @@
 // The PostgreSQL backend: one schema per company database in the configured database,
 // reached with libpq. Statements are the SQLite ones; "?N" placeholders become "$N", rows
 // stream one at a time so a large provider request does not sit in memory twice, and column
-// names come back in upper case as the schema writes them.
+// names come back in upper case as the schema writes them. Statements stay inside their
+// database: the role may not be a superuser or hold the server-file roles, and every
+// statement goes through the extended protocol, which takes one statement only.
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/core/CodePage.h"
 #include "suite/appserver/Database.h"
@@ -24,6 +27,39 @@ constexpr Oid kVarcharOid = 1043;
 constexpr Oid kBpcharOid = 1042;
 constexpr Oid kNumericOid = 1700;
 
+// Functions that run a query given as text or reach the server's files; a condition that
+// calls one could read anything.
+constexpr const char* kQueryRunningFunctions[] = {
+    "query_to_xml", "table_to_xml", "cursor_to_xml", "schema_to_xml", "database_to_xml",
+    "ts_stat",      "ts_rewrite",   "dblink",        "lo_import",     "lo_export",
+    "pg_read_",     "pg_ls_",       "pg_stat_file",  "set_config",    "pg_sleep"};
+
+// The server's error text; the extended protocol's refusal of a second statement is said
+// in the system's words.
+std::string ErrorText(const PGresult* res, const char* fallback) {
+  const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+  std::string message = Trim(res != nullptr ? PQresultErrorMessage(res) : fallback);
+  if (state != nullptr && std::string(state) == "42601" &&
+      message.find("multiple commands") != std::string::npos) {
+    return kTrailingStatementError;
+  }
+  return message.empty() ? fallback : message;
+}
+
+// The text between every <tag> and </tag> of an XML plan.
+std::vector<std::string> ElementTexts(const std::string& xml, const std::string& tag) {
+  std::vector<std::string> out;
+  std::string open = "<" + tag + ">";
+  std::string close = "</" + tag + ">";
+  for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+    at += open.size();
+    std::size_t end = xml.find(close, at);
+    if (end == std::string::npos) break;
+    out.push_back(xml.substr(at, end - at));
+  }
+  return out;
+}
+
 class TPgDatabase final : public TDatabase {
  public:
   TPgDatabase(const std::string& connInfo, const std::string& schema, int codePage)
@@ -39,6 +75,7 @@ class TPgDatabase final : public TDatabase {
       throw EDatabaseFailure("Cannot connect to PostgreSQL: " + Trim(why));
     }
     PQsetClientEncoding(conn_, "UTF8");
+    RefusePowerfulRole();
     Exec("SET client_min_messages TO warning");
     try {
       Exec("CREATE SCHEMA IF NOT EXISTS " + schema);
@@ -47,6 +84,7 @@ class TPgDatabase final : public TDatabase {
     }
     Exec("SET search_path TO " + schema);
     prefix_ = schema + ".";
+    schema_ = schema;
   }
   ~TPgDatabase() override { PQfinish(conn_); }
 
@@ -83,7 +121,7 @@ class TPgDatabase final : public TDatabase {
           wanted = sink.Row(cells);
         }
       } else if (status != PGRES_COMMAND_OK && error.empty()) {
-        error = Trim(PQresultErrorMessage(res));
+        error = ErrorText(res, "query failed");
       }
       PQclear(res);
     }
@@ -97,7 +135,7 @@ class TPgDatabase final : public TDatabase {
                                  v.values.data(), nullptr, nullptr, 0);
     ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-      std::string why = Trim(PQresultErrorMessage(res));
+      std::string why = ErrorText(res, "statement failed");
       PQclear(res);
       throw EDatabaseFailure(Utf8ToAnsi(why, CodePage()));
     }
@@ -127,7 +165,53 @@ class TPgDatabase final : public TDatabase {
     Commit();
   }
 
+  // Prepared (parsed and checked by the server, not run), then planned: every relation the
+  // plan scans must be the table itself.
+  void ProbeCondition(const std::string& sql, const std::string& table) override {
+    Check(PQprepare(conn_, "", sql.c_str(), 0, nullptr));
+    PGresult* res = PQexecParams(conn_, ("EXPLAIN (VERBOSE, FORMAT XML) " + sql).c_str(), 0,
+                                 nullptr, nullptr, nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK) Check(res);
+    std::string plan = PQntuples(res) > 0 ? PQgetvalue(res, 0, 0) : "";
+    PQclear(res);
+    for (const std::string& relation : ElementTexts(plan, "Relation-Name")) {
+      if (!SameText(relation, table)) throw EDatabaseFailure("it reads " + UpperCase(relation));
+    }
+    for (const std::string& schema : ElementTexts(plan, "Schema")) {
+      if (!SameText(schema, schema_)) throw EDatabaseFailure("it reads schema " + schema);
+    }
+    if (!ElementTexts(plan, "Function-Name").empty() || !ElementTexts(plan, "CTE-Name").empty())
+      throw EDatabaseFailure("it reads rows that are not " + table + "'s");
+    std::string lower = LowerCase(plan);
+    for (const char* f : kQueryRunningFunctions) {
+      if (lower.find(f) != std::string::npos) throw EDatabaseFailure(std::string("it calls ") + f);
+    }
+  }
+
  private:
+  // A superuser or a member of the server-file roles could reach files and programs of the
+  // database server from a statement; the server does not run statements as one.
+  void RefusePowerfulRole() {
+    PGresult* res = PQexec(conn_,
+                           "SELECT current_user, rolsuper OR "
+                           "pg_has_role(current_user, 'pg_read_server_files', 'MEMBER') OR "
+                           "pg_has_role(current_user, 'pg_write_server_files', 'MEMBER') OR "
+                           "pg_has_role(current_user, 'pg_execute_server_program', 'MEMBER') "
+                           "FROM pg_roles WHERE rolname = current_user");
+    bool powerful = PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) != 1 ||
+                    std::string(PQgetvalue(res, 0, 1)) != "f";
+    std::string role =
+        PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) == 1 ? PQgetvalue(res, 0, 0) : "?";
+    PQclear(res);
+    if (powerful) {
+      PQfinish(conn_);
+      conn_ = nullptr;
+      throw EDatabaseFailure("PostgreSQL role '" + role +
+                             "' has superuser or server-file rights; the server runs statements "
+                             "only as a role without them");
+    }
+  }
+
   struct Values {
     explicit Values(const std::vector<TParam>& params) {
       texts.reserve(params.size());
@@ -158,7 +242,7 @@ class TPgDatabase final : public TDatabase {
   void Check(PGresult* res) {
     ExecStatusType status = PQresultStatus(res);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-      std::string why = Trim(PQresultErrorMessage(res));
+      std::string why = ErrorText(res, "statement failed");
       PQclear(res);
       throw EDatabaseFailure(Utf8ToAnsi(why, CodePage()));
     }
@@ -229,6 +313,7 @@ class TPgDatabase final : public TDatabase {
   }
 
   PGconn* conn_ = nullptr;
+  std::string schema_;
 };
 }  // namespace
 

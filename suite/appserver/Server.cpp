@@ -20,7 +20,6 @@
 namespace nv::tallyd {
 
 namespace {
-constexpr int kWriteTimeoutMs = 30000;
 
 std::string ClassOf(const std::exception& e) {
   if (dynamic_cast<const EDatabaseFailure*>(&e) != nullptr) return "EDatabaseError";
@@ -37,11 +36,38 @@ std::string PeerName(const sockaddr_storage& addr) {
               sizeof serv, NI_NUMERICHOST | NI_NUMERICSERV);
   return std::string(host) + ":" + serv;
 }
+
+bool IsLoopback(const sockaddr* a) {
+  if (a->sa_family == AF_INET) {
+    return (ntohl(reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (a->sa_family == AF_INET6) {
+    const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr;
+    return IN6_IS_ADDR_LOOPBACK(&v6);
+  }
+  return false;
+}
 }  // namespace
+
+bool IsLoopbackAddress(const std::string& address) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(address.c_str(), nullptr, &hints, &found) != 0) return false;
+  bool loopback = found != nullptr;
+  for (addrinfo* a = found; a != nullptr; a = a->ai_next)
+    loopback = loopback && IsLoopback(a->ai_addr);
+  ::freeaddrinfo(found);
+  return loopback;
+}
 
 TTallydServer::TTallydServer(TServerConfig config, TLog log)
     : config_(std::move(config)), log_(std::move(log)) {
   if (config_.traceEnabled) trace_ = std::make_shared<TStatementTrace>(config_.traceFile);
+  if (!config_.certificateFile.empty()) {
+    tls_ = std::make_unique<TTlsServerContext>(config_.certificateFile, config_.privateKeyFile);
+  }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
     throw ESocketError("Cannot create the wake-up pipe");
@@ -57,6 +83,13 @@ TTallydServer::~TTallydServer() {
 }
 
 void TTallydServer::Listen(const std::string& address, int port) {
+  std::string where = address + ":" + IntToStr(port);
+  if (config_.installationKey.empty() && !IsLoopbackAddress(address)) {
+    throw ESocketError(
+        "Cannot listen on " + where + " without an installation key ([Tallyd] InstallationKey of " +
+        (config_.iniFileName.empty() ? std::string("BatonS.ini") : config_.iniFileName) +
+        "); only a loopback address serves without one");
+  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -64,8 +97,7 @@ void TTallydServer::Listen(const std::string& address, int port) {
   addrinfo* found = nullptr;
   std::string service = IntToStr(port);
   int rc = ::getaddrinfo(address.c_str(), service.c_str(), &hints, &found);
-  if (rc != 0)
-    throw ESocketError("Cannot listen on " + address + ":" + service + ": " + ::gai_strerror(rc));
+  if (rc != 0) throw ESocketError("Cannot listen on " + where + ": " + ::gai_strerror(rc));
   int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
   int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -73,7 +105,7 @@ void TTallydServer::Listen(const std::string& address, int port) {
     std::string why = std::strerror(errno);
     ::freeaddrinfo(found);
     CloseSocket(fd);
-    throw ESocketError("Cannot listen on " + address + ":" + service + ": " + why);
+    throw ESocketError("Cannot listen on " + where + ": " + why);
   }
   ::freeaddrinfo(found);
   sockaddr_storage bound{};
@@ -82,7 +114,8 @@ void TTallydServer::Listen(const std::string& address, int port) {
   port_ = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
                                       : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
   listenFd_ = fd;
-  log_("listening on " + address + ":" + IntToStr(port_));
+  log_("listening on " + address + ":" + IntToStr(port_) + (tls_ ? " (TLS)" : "") +
+       (config_.installationKey.empty() ? "" : ", installation key required"));
 }
 
 void TTallydServer::Stop() noexcept {
@@ -98,42 +131,66 @@ void TTallydServer::Run() {
     Reap(false);
     if (n <= 0) continue;
     if ((p[1].revents & POLLIN) != 0) break;
-    if ((p[0].revents & POLLIN) == 0) continue;
-    sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::string peer = PeerName(addr);
-    if (active_.load() >= config_.maxClients) {
-      log_("client " + peer + ": refused, " + IntToStr(config_.maxClients) +
-           " clients already connected");
-      try {
-        WriteFrame(fd, wire::FrameKind::Error, 0, wire::EncodeError("Exception", "Server busy"),
-                   1000);
-      } catch (...) {
-      }
-      CloseSocket(fd);
-      continue;
-    }
-    auto client = std::make_unique<TClient>();
-    client->fd = fd;
-    client->peer = peer;
-    TClient& ref = *client;
-    ++active_;
-    // The thread starts before the client joins the list, so Reap never sees it half made.
-    ref.thread = std::thread([this, &ref] {
-      Serve(ref);
-      --active_;
-      ref.done = true;
-    });
-    std::lock_guard<std::mutex> lock(clientsMutex_);
-    clients_.push_back(std::move(client));
+    if ((p[0].revents & POLLIN) != 0) Accept();
   }
   log_("shutting down");
   Reap(true);
   log_("stopped");
+}
+
+void TTallydServer::Accept() {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
+  if (fd < 0) return;
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  auto client = std::make_unique<TClient>();
+  client->fd = fd;
+  client->peer = PeerName(addr);
+  client->accepted = std::chrono::steady_clock::now();
+  TClient& ref = *client;
+  std::lock_guard<std::mutex> lock(clientsMutex_);
+  DropOldestOpening();
+  ++opening_;
+  ref.thread = std::thread([this, &ref] {
+    Serve(ref);
+    ::shutdown(ref.fd, SHUT_RDWR);  // the peer learns at once; the socket is closed when reaped
+    if (ref.opened) {
+      --opened_;
+    } else {
+      --opening_;
+    }
+    ref.done = true;
+  });
+  clients_.push_back(std::move(client));
+}
+
+// With every opening slot taken, the connection waiting longest makes room, one that has
+// not sent a whole frame yet first: a flood of silent connections then delays an honest
+// client by no more than its own opening.
+void TTallydServer::DropOldestOpening() {
+  int opening = 0;
+  TClient* oldest = nullptr;
+  for (auto& c : clients_) {
+    if (c->opened || c->dropped || c->done) continue;
+    ++opening;
+    if (oldest == nullptr || (oldest->heard && !c->heard)) oldest = c.get();
+  }
+  if (opening < config_.maxPendingClients || oldest == nullptr) return;
+  oldest->dropped = true;
+  ::shutdown(oldest->fd, SHUT_RDWR);
+  log_("client " + oldest->peer + ": dropped before its opening, " +
+       IntToStr(config_.maxPendingClients) + " connections were opening");
+}
+
+bool TTallydServer::Promote(TClient& client) {
+  std::lock_guard<std::mutex> lock(clientsMutex_);
+  if (client.dropped || opened_.load() >= config_.maxClients) return false;
+  client.opened = true;
+  ++opened_;
+  --opening_;
+  return true;
 }
 
 void TTallydServer::Reap(bool all) {
@@ -152,51 +209,100 @@ void TTallydServer::Reap(bool all) {
   }
   for (auto& c : finished) {
     if (c->thread.joinable()) c->thread.join();
+    c->stream.reset();
     CloseSocket(c->fd);
   }
 }
 
 void TTallydServer::Serve(TClient& client) {
+  const bool keyed = !config_.installationKey.empty();
+  const int writeMs = config_.writeTimeoutSeconds * 1000;
+  const TDeadline openBy = TDeadline::After(config_.openTimeoutSeconds * 1000);
   FrameReadLimits limits;
   limits.maxFrameBytes = config_.maxFrameBytes;
-  limits.readTimeoutMs = config_.readTimeoutSeconds * 1000;
-  limits.idleTimeoutMs = config_.idleTimeoutSeconds > 0 ? config_.idleTimeoutSeconds * 1000 : -1;
   Variant object;
-  WireFrame frame;
+  std::string challenge;
+  std::string openedName;
+  // Opens the server object once the client may have it; false when every slot is taken.
+  auto open = [&](std::uint32_t seq) {
+    if (!Promote(client)) {
+      WriteFrame(*client.stream, wire::FrameKind::Error, seq,
+                 wire::EncodeError("Exception", "Server busy"), 1000);
+      log_("client " + client.peer + ": refused, " + IntToStr(config_.maxClients) +
+           " clients already connected");
+      return false;
+    }
+    object = Variant(CreateTallydClass1(config_, trace_));
+    WriteFrame(*client.stream, wire::FrameKind::Result, seq,
+               wire::EncodeResult(Variant(), std::vector<Variant>{}), writeMs);
+    return true;
+  };
   try {
+    int own = ::fcntl(client.fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) throw ESocketError(std::string("cannot take the socket: ") + std::strerror(errno));
+    client.stream = tls_ ? tls_->Accept(own, openBy) : std::make_unique<TWireStream>(own);
+    TWireStream& stream = *client.stream;
+    WireFrame frame;
     for (;;) {
-      if (!ReadFrame(client.fd, frame, limits)) return;  // the client left between calls
+      if (client.opened) {
+        limits.readTimeoutMs = config_.readTimeoutSeconds * 1000;
+        limits.idleTimeoutMs =
+            config_.idleTimeoutSeconds > 0 ? config_.idleTimeoutSeconds * 1000 : -1;
+      } else {
+        limits.readTimeoutMs = limits.idleTimeoutMs = openBy.RemainingMs();
+      }
+      if (!ReadFrame(stream, frame, limits)) return;  // the client left between calls
+      client.heard = true;
       std::uint32_t seq = frame.header.sequence;
       switch (frame.header.kind) {
         case wire::FrameKind::Open: {
+          if (client.opened) throw EWireError("the server object is already open");
           std::string name = wire::DecodeOpen(frame.payload);
           if (!SameText(name, kServerProgID)) {
-            WriteFrame(client.fd, wire::FrameKind::Error, seq,
+            WriteFrame(stream, wire::FrameKind::Error, seq,
                        wire::EncodeError("EOleError", "Unknown application server '" + name + "'"),
-                       kWriteTimeoutMs);
+                       writeMs);
             continue;
           }
-          object = Variant(CreateTallydClass1(config_, trace_));
-          WriteFrame(client.fd, wire::FrameKind::Result, seq,
-                     wire::EncodeResult(Variant(), std::vector<Variant>{}), kWriteTimeoutMs);
+          if (keyed) {
+            challenge = wire::NewChallenge();
+            openedName = name;
+            WriteFrame(stream, wire::FrameKind::Challenge, seq, wire::EncodeHandshake(challenge),
+                       writeMs);
+            continue;
+          }
+          if (!open(seq)) return;
+          break;
+        }
+        case wire::FrameKind::Proof: {
+          if (client.opened || challenge.empty()) throw EWireError("a proof without a challenge");
+          bool proven = wire::IsKeyProof(wire::DecodeHandshake(frame.payload),
+                                         config_.installationKey, challenge, openedName);
+          challenge.clear();
+          if (!proven) {
+            log_("client " + client.peer + ": installation key refused, connection closed");
+            WriteFrame(stream, wire::FrameKind::Error, seq,
+                       wire::EncodeError("EOleError", "Installation key refused"), 1000);
+            return;
+          }
+          if (!open(seq)) return;
           break;
         }
         case wire::FrameKind::Call: {
+          if (!client.opened) throw EWireError("a call before the server object was opened");
           wire::CallMessage call = wire::DecodeCall(frame.payload);
           frame.payload.clear();
           frame.payload.shrink_to_fit();
           std::string answer;
           wire::FrameKind kind = wire::FrameKind::Result;
           try {
-            if (object.IsEmpty())
-              throw EOleError("No application server opened on this connection");
             Variant result = object.AsObject()->Invoke(call.member, call.kind, call.args);
             answer = wire::EncodeResult(result, call.args);
           } catch (const std::exception& e) {
             kind = wire::FrameKind::Error;
             answer = wire::EncodeError(ClassOf(e), e.what());
           }
-          WriteFrame(client.fd, kind, seq, answer, kWriteTimeoutMs);
+          WriteFrame(stream, kind, seq, answer, writeMs);
           break;
         }
         case wire::FrameKind::Close:
@@ -209,6 +315,12 @@ void TTallydServer::Serve(TClient& client) {
   } catch (const EWireError& e) {
     log_("client " + client.peer + ": malformed frame, connection closed: " + e.Message());
   } catch (const ESocketError& e) {
+    if (client.dropped) return;  // logged when it was dropped
+    if (!client.opened && e.Message().find("time-out") != std::string::npos) {
+      log_("client " + client.peer + ": dropped, no opening within " +
+           IntToStr(config_.openTimeoutSeconds) + " s");
+      return;
+    }
     log_("client " + client.peer + ": connection closed: " + e.Message());
   } catch (const std::exception& e) {
     log_("client " + client.peer + ": connection closed: " + e.what());

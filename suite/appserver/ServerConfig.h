@@ -16,10 +16,18 @@ struct TServerConfig {
   int dbCodePage = 936;
   std::string address = "127.0.0.1";
   int port = 211;
-  int maxClients = 64;
+  int maxClients = 64;         // connections that completed their opening
+  int maxPendingClients = 16;  // connections still opening; never take the slots above
   unsigned maxFrameBytes = 256u << 20;
+  int openTimeoutSeconds = 5;  // from accepting a connection to its server object
   int readTimeoutSeconds = 30;
+  int writeTimeoutSeconds = 30;
   int idleTimeoutSeconds = 900;
+  // A client proves it holds this key before any call runs; "" only on a loopback address.
+  std::string installationKey;
+  // TLS when a certificate is named (PEM files).
+  std::string certificateFile;
+  std::string privateKeyFile;
   int busyTimeoutMs = 10000;
   bool traceEnabled = false;
   std::string traceFile;

@@ -1,5 +1,7 @@
 // The SQLite backend: one file per company database, write-ahead log so readers never wait
 // for the writer, and a busy time-out so concurrent writers queue instead of failing.
+// Statements stay inside their database: an authorizer refuses attaching, pragma writes and
+// extension loading, and no database may be attached (which VACUUM INTO needs).
 #include <sqlite3.h>
 
 #include "platform/core/CodePage.h"
@@ -8,6 +10,8 @@
 namespace nv::tallyd {
 
 namespace {
+constexpr int kMaxStatementBytes = 4 << 20;
+
 class TSqliteDatabase final : public TDatabase {
  public:
   TSqliteDatabase(const std::string& fileName, int codePage, int busyTimeoutMs)
@@ -24,6 +28,11 @@ class TSqliteDatabase final : public TDatabase {
     sqlite3_busy_timeout(db_, busyTimeoutMs);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=NORMAL");
+    sqlite3_limit(db_, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kMaxStatementBytes);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_set_authorizer(db_, &TSqliteDatabase::Authorize, this);
   }
   ~TSqliteDatabase() override { sqlite3_close_v2(db_); }
 
@@ -80,18 +89,70 @@ class TSqliteDatabase final : public TDatabase {
     Commit();
   }
 
+  void ProbeCondition(const std::string& sql, const std::string& table) override {
+    probeTable_ = table;
+    probeRefusal_.clear();
+    try {
+      Statement st(*this, sql);
+    } catch (const EDatabaseFailure& e) {
+      probeTable_.clear();
+      if (!probeRefusal_.empty() && e.Message() != kTrailingStatementError)
+        throw EDatabaseFailure(probeRefusal_);
+      throw;
+    }
+    probeTable_.clear();
+  }
+
  private:
   struct Statement {
     Statement(TSqliteDatabase& db, const std::string& sql) {
-      if (sqlite3_prepare_v2(db.db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) !=
+      const char* tail = nullptr;
+      if (sqlite3_prepare_v2(db.db_, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail) !=
           SQLITE_OK) {
         db.Fail(sql);
       }
       if (stmt == nullptr) throw EDatabaseFailure("Empty statement");
+      // A tail of blanks, comments and semicolons prepares to nothing; anything else is a
+      // second statement.
+      sqlite3_stmt* next = nullptr;
+      int rc = sqlite3_prepare_v2(db.db_, tail, -1, &next, nullptr);
+      sqlite3_finalize(next);
+      if (rc != SQLITE_OK || next != nullptr) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        throw EDatabaseFailure(kTrailingStatementError);
+      }
     }
     ~Statement() { sqlite3_finalize(stmt); }
     sqlite3_stmt* stmt = nullptr;
   };
+
+  static int Authorize(void* self, int action, const char* a1, const char* a2, const char*,
+                       const char*) {
+    auto* db = static_cast<TSqliteDatabase*>(self);
+    switch (action) {
+      case SQLITE_ATTACH:
+      case SQLITE_DETACH:
+        return SQLITE_DENY;
+      case SQLITE_PRAGMA:
+        return a2 != nullptr ? SQLITE_DENY : SQLITE_OK;  // reading a pragma is harmless
+      case SQLITE_FUNCTION:
+        return a2 != nullptr && SameText(a2, "load_extension") ? SQLITE_DENY : SQLITE_OK;
+      default:
+        break;
+    }
+    if (db->probeTable_.empty()) return SQLITE_OK;
+    // Probing a condition: it may read its own table and nothing else.
+    if (action == SQLITE_SELECT || action == SQLITE_FUNCTION || action == SQLITE_RECURSIVE)
+      return SQLITE_OK;
+    if (action == SQLITE_READ && a1 != nullptr && SameText(a1, db->probeTable_)) return SQLITE_OK;
+    if (db->probeRefusal_.empty()) {
+      db->probeRefusal_ = action == SQLITE_READ && a1 != nullptr
+                              ? "it reads " + UpperCase(a1)
+                              : "it does more than read " + db->probeTable_;
+    }
+    return SQLITE_DENY;
+  }
 
   [[noreturn]] void Fail(const std::string&) const {
     throw EDatabaseFailure(Utf8ToAnsi(sqlite3_errmsg(db_), CodePage()));
@@ -177,6 +238,8 @@ class TSqliteDatabase final : public TDatabase {
   }
 
   sqlite3* db_ = nullptr;
+  std::string probeTable_;  // while a condition is probed
+  std::string probeRefusal_;
 };
 }  // namespace
 

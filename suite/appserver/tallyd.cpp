@@ -116,8 +116,10 @@ int Serve(const TOptions& o) {
 int Call(const TOptions& o) {
   if (o.rest.size() != 2) return Usage();
   nv::tallyd::TServerConfig config = ConfigOf(o);
+  // The server's own configuration holds its key, and its certificate is the one to trust.
   nv::Variant server =
-      nv::ConnectRemoteServer(config.address, config.port, nv::tallyd::kServerProgID);
+      nv::ConnectRemoteServer(config.address, config.port, nv::tallyd::kServerProgID, {},
+                              {config.installationKey, config.certificateFile});
   if (!o.connect.empty()) {
     server.Call("Connect", {nv::tallyd::ParseJson(o.connect, config.dbCodePage)});
   }

@@ -199,7 +199,9 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
             "[Server Information]\r\n"
             "; 127.0.0.1 creates the application server in the report's own process;\r\n"
             "; any other address reaches `tallyd serve` over TCP.\r\n"
-            "ComputerName=127.0.0.1\r\nServerPort=211\r\nSupportCallBack=0\r\n\r\n"
+            "ComputerName=127.0.0.1\r\nServerPort=211\r\nSupportCallBack=0\r\n"
+            "; InstallationKey= the server's key; Certificate= the server certificate to trust\r\n"
+            "; (TLS).\r\n\r\n"
             "[UserDefine]\r\nCreateGifBeforeSendQM=Y\r\n\r\n"
             "[Mail]\r\n"
             "; the SMTP server e-mailed vouchers go through: here the test mail server that\r\n"
@@ -225,7 +227,9 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
                          : "MainDBType=SQLITE\r\nMainServerName=data\r\n") +
           "\r\n[DBPasswordCtrl]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n\r\n"
           "[Tallyd]\r\nMaxClients=64\r\nReadTimeoutSeconds=30\r\nIdleTimeoutSeconds=900\r\n"
-          "LogFile=Log/tallyd.log\r\n\r\n"
+          "LogFile=Log/tallyd.log\r\n"
+          "; InstallationKey= is required to listen on any address but loopback;\r\n"
+          "; Certificate= and PrivateKey= (PEM) turn on TLS.\r\n\r\n"
           "[Trace]\r\n; Enabled=1 appends every statement the server runs to File.\r\n"
           "Enabled=0\r\nFile=Log/tallyd-trace.log\r\n");
 

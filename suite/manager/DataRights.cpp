@@ -122,6 +122,17 @@ std::vector<TDataRight> ParseDataRights(std::string_view text) {
   return rights;
 }
 
+void CheckDataRights(const std::vector<TDataRight>& rights, tallyd::TDatabase& db) {
+  for (const TDataRight& r : rights) {
+    try {
+      db.CheckCondition(r.table, r.condition);
+    } catch (const tallyd::EDatabaseFailure& e) {
+      throw EDataRightsError("Data-rights entry '" + r.table + " " + r.condition +
+                             "' is not a table name followed by one condition: " + e.Message());
+    }
+  }
+}
+
 std::string ApplyDataRights(std::string_view statement, const std::vector<TDataRight>& rights) {
   if (rights.empty()) return std::string(statement);
   std::string out;

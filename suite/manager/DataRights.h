@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/SysUtils.h"
+#include "suite/appserver/Database.h"
 
 namespace nv::manager {
 
@@ -23,6 +24,10 @@ struct TDataRight {
 // followed by one condition (a statement end, a comment or unbalanced brackets outside
 // quotes) raises EDataRightsError: a query must not run without the rights it was given.
 std::vector<TDataRight> ParseDataRights(std::string_view text);
+// The same judgement by the database's own parser: each condition must prepare as one
+// condition that reads its table only (quoting the text scan cannot know, such as
+// brackets, cannot smuggle another table in). Raises EDataRightsError.
+void CheckDataRights(const std::vector<TDataRight>& rights, tallyd::TDatabase& db);
 
 // Each "$$TABLE [AS] [alias]" of a restricted table becomes
 // "(SELECT * FROM $$TABLE TABLE WHERE (condition)) alias", so joins, outer joins and both

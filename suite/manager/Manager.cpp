@@ -48,6 +48,14 @@ class TManagerState {
     return db.Query(tallyd::ResolveTablePrefix(sql, db.TablePrefix()), params);
   }
 
+  // The statement under the user's data rights, each checked by the database's parser first.
+  std::string Restricted(const std::string& database, std::string_view statement,
+                         std::string_view rightsText) {
+    std::vector<TDataRight> rights = ParseDataRights(rightsText);
+    if (!rights.empty()) CheckDataRights(rights, Db(database));
+    return ApplyDataRights(statement, rights);
+  }
+
   std::string baseLimited;
 
  private:
@@ -206,7 +214,7 @@ class TValidator final : public TDispatchBase {
     if (!def) {
       throw EOleError(DispatchName() + ": no query " + number + " is defined for table " + table);
     }
-    std::string statement = ApplyDataRights(def->statement, ParseDataRights(s_->baseLimited));
+    std::string statement = s_->Restricted(database, def->statement, s_->baseLimited);
     tallyd::TRows r = s_->Query(database, statement, Bound(statement, ParamList(a.Value(4))));
     if (r.rows.empty()) {
       a.Ref(5) = Variant();
@@ -267,7 +275,7 @@ class TF2Window final : public TDispatchBase {
     // The request carries the user's data rights; an older request without them falls back to
     // what the validator was given.
     std::string rights = req.HighBound() >= l + 14 ? s_->Ansi(req[l + 14]) : s_->baseLimited;
-    std::string statement = ApplyDataRights(def->statement, ParseDataRights(rights));
+    std::string statement = s_->Restricted(database, def->statement, rights);
     tallyd::TRows r = s_->Query(database, statement, Bound(statement, ParamList(req[l + 2])));
     // The condition text narrows the rows to those whose key column starts with it.
     std::size_t key = 0;

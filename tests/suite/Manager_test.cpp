@@ -266,6 +266,18 @@ TEST_P(Manager, DataRightsNarrowQueriesAndLookups) {
                                        "1\x03"
                                        "CMSMQ 1=1) OR (1=1\x03"));
   EXPECT_THROW(check("QC03"), std::exception);
+  // Quoting the text scan does not know: the database's parser sees the rights table read.
+  validator.Set("BaseLimited", Variant("Y\x03"
+                                       "1\x03"
+                                       "CMSMQ MQ001 IN (SELECT MR001 FROM $$ADMMR)\x03"));
+  try {
+    check("QC03");
+    FAIL();
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "Data-rights entry 'CMSMQ MQ001 IN (SELECT MR001 FROM $$ADMMR)' is not a table "
+                 "name followed by one condition: it reads ADMMR");
+  }
 
   Variant f2 = manager_.Call("Com_F2Window");
   Variant request =

@@ -143,6 +143,99 @@ TEST_P(ServerObject, OptimisticLockLetsExactlyOneOfTwoSavesWin) {
   EXPECT_EQ(second.CallRef("RunInsUpdSQL", b).AsInteger(), -1);
 }
 
+TEST_P(ServerObject, FormatCountersAreTheServersToDecide) {
+  Variant s = NewServer();
+  std::vector<Variant> insert{
+      Variant(false), Variant::ArrayOf({Variant("v0")}),
+      Variant::ArrayOf({Variant("A01"), Variant("DS"), Variant("ADMIN"), Variant("TfrmQCPR31Fmt"),
+                        Variant("C"), Variant(""), Variant("")}),
+      Variant(0)};
+  ASSERT_EQ(s.CallRef("RunInsUpdSQL", insert).AsInteger(), 1);
+  struct Case {
+    const char* stored;
+    const char* sent;
+    int result;
+    const char* after;
+  } cases[] = {
+      {"1", "1", -1, "1"},       // not raised: it would let the next save overwrite this one
+      {"1", "7", -1, "1"},       // raised by more than one
+      {"1", "2", 1, "2"},        // the locked one plus one
+      {"998", "999", 1, "999"},  //
+      {"999", "1000", -1, "999"}, {"999", "1", 1, "1"},  // 999 is followed by 1
+      {"abc", "1", 1, "1"},                              // a counter that is no number counts as 0
+  };
+  auto db = company_->Open();
+  for (const Case& c : cases) {
+    db->Execute("UPDATE WARRANT SET NT003=?1, NT004='old' WHERE NT002='C'",
+                std::vector<Variant>{Variant(c.stored)});
+    Variant lock =
+        Variant::ArrayOf({Variant(0), Variant(c.stored), Variant("TfrmQCPR31Fmt"), Variant("C")});
+    ASSERT_EQ(s.Call("RunUpdFlagSQL", {lock}).AsInteger(), 1) << c.stored;
+    std::vector<Variant> update{
+        Variant(true), Variant::ArrayOf({Variant("new")}),
+        Variant::ArrayOf({Variant("A01"), Variant("DS"), Variant(""), Variant(c.sent),
+                          Variant("TfrmQCPR31Fmt"), Variant("C"), Variant("")}),
+        Variant(0)};
+    EXPECT_EQ(s.CallRef("RunInsUpdSQL", update).AsInteger(), c.result) << c.stored << c.sent;
+    tallyd::TRows r = db->Query("SELECT NT003, NT004 FROM WARRANT WHERE NT002='C'");
+    EXPECT_EQ(VarToStr(r.rows.at(0).at(0)), c.after) << c.stored << c.sent;
+    EXPECT_EQ(VarToStr(r.rows.at(0).at(1)), c.result > 0 ? "new" : "old") << c.stored << c.sent;
+    // A refused update has used up its lock.
+    EXPECT_EQ(s.CallRef("RunInsUpdSQL", update).AsInteger(), -1);
+  }
+}
+
+TEST_P(ServerObject, StatementsStayInsideTheirDatabase) {
+  Variant s = NewServer();
+  char tmpl[] = "/tmp/qc-outside-XXXXXX";
+  std::string outside = ::mkdtemp(tmpl);
+  std::vector<std::string> refused = {"SELECT 1; DELETE FROM $$GMPTD",
+                                      "DELETE FROM $$GMPTD WHERE 1=0; DELETE FROM $$GMPTD"};
+  if (GetParam() == TBackend::SQLite) {
+    refused.push_back("ATTACH DATABASE '" + outside + "/a.db' AS a");
+    refused.push_back("VACUUM INTO '" + outside + "/v.db'");
+    refused.push_back("PRAGMA journal_mode=DELETE");
+    refused.push_back("SELECT load_extension('" + outside + "/x.so')");
+  } else {
+    refused.push_back("COPY (SELECT 1) TO '" + outside + "/c.txt'");
+    refused.push_back("SELECT pg_read_file('/etc/hostname')");
+  }
+  for (const std::string& sql : refused)
+    EXPECT_THROW(s.Call("RunFreeSQL", {Variant(sql)}), tallyd::EDatabaseFailure) << sql;
+  try {
+    s.Call("RunFreeSQL", {Variant("SELECT 1; DELETE FROM $$GMPTD")});
+  } catch (const tallyd::EDatabaseFailure& e) {
+    EXPECT_STREQ(e.what(), tallyd::kTrailingStatementError);
+  }
+  EXPECT_EQ(s.Call("RunFreeSQL", {Variant("SELECT * FROM $$CMSMQ; ")}).AsInteger(), 6)
+      << "a closing semicolon is no second statement";
+  EXPECT_EQ(s.Call("RunFreeSQL", {Variant("SELECT * FROM $$GMPTD")}).AsInteger(), 16);
+  EXPECT_EQ(std::system(("rmdir '" + outside + "'").c_str()), 0) << "no file was created";
+}
+
+TEST_P(ServerObject, DataRightsThatAreNotOneConditionLetNothingThrough) {
+  auto db = company_->Open();
+  db->Execute(
+      "INSERT INTO ADMMP (MP001,MP002,MP003) VALUES ('QA01','ADMMB',"
+      "'EXISTS (SELECT 1 AS [a'']))) ADMMB UNION SELECT MR001 FROM ADMMR --'')')");
+  Variant rights = NewServer("QA01").Call("PowerData");
+  ASSERT_EQ(rights[5][0].AsInteger(), 2);
+  EXPECT_EQ(rights[5][1].AsString(), "ADMMB 1=0");
+  EXPECT_EQ(rights[5][2].AsString(), "GMPTD GMPTD.TD001 IN ('QC01','QC02','QC03')");
+}
+
+TEST_P(ServerObject, StatementsNeverRunAsASuperuser) {
+  if (GetParam() != TBackend::PostgreSQL) GTEST_SKIP() << "a PostgreSQL role";
+  try {
+    tallyd::OpenPostgres(PgConnInfo() + " user=postgres", "public", 936);
+    FAIL();
+  } catch (const tallyd::EDatabaseFailure& e) {
+    EXPECT_STREQ(e.what(),
+                 "PostgreSQL role 'postgres' has superuser or server-file rights; the server runs "
+                 "statements only as a role without them");
+  }
+}
+
 TEST_P(ServerObject, SchemesThroughTheCallsAndProviderPvdConSave) {
   Variant s = NewServer();
   auto scheme = [](const char* name, const char* values, bool replace) {
@@ -289,6 +382,11 @@ TEST_P(ServerObject, UpdatePrintCountIncrementsOnceAndRefusesBadNames) {
        "UpdatePrintCount: '$$GMPTD; DROP TABLE GMPTD' is not a table name"},
       {"$$GMPTD", "TD021=0,TD019", "1=1", "UpdatePrintCount: 'TD021=0,TD019' is not a column name"},
       {"$$GMPTD", "TD021", "  ", "UpdatePrintCount: the condition is empty"},
+      {"$$GMPTD", "TD021", "TD001 IN (SELECT MR001 FROM $$ADMMR)",
+       "UpdatePrintCount: the condition is not one condition on GMPTD: it reads ADMMR"},
+      {"$$GMPTD", "TD021", "TD001='QC01'); DELETE FROM GMPTD WHERE (1=1",
+       "UpdatePrintCount: the condition is not one condition on GMPTD: One statement per call: "
+       "the text goes on after the end of its first statement"},
   };
   for (const Case& c : cases) {
     try {

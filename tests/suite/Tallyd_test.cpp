@@ -1,6 +1,7 @@
 // tallyd over TCP: many clients at once, concurrent print counts, clients that send garbage,
 // stall or vanish, and `tallyd call` against `tallyd serve`.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -47,13 +48,39 @@ class TRunningServer {
   std::string log_;
 };
 
+// Resident memory of this process, in KiB.
+long ResidentKiB() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  long pages = 0;
+  long resident = 0;
+  if (f != nullptr && std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  if (f != nullptr) std::fclose(f);
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Blocks until the server closes the socket; the time it took.
+std::chrono::milliseconds UntilClosed(int fd) {
+  auto start = std::chrono::steady_clock::now();
+  char b[4096];
+  while (::recv(fd, b, sizeof b, 0) > 0) {
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start);
+}
+
 class Tallyd : public ::testing::TestWithParam<TBackend> {
  protected:
   void SetUp() override {
     QC_REQUIRE_BACKEND(GetParam());
     company_ = std::make_unique<TTestCompany>(GetParam());
+    Start([](tallyd::TServerConfig&) {});
+  }
+  template <class F>
+  void Start(F&& adjust) {
+    server_.reset();
     tallyd::TServerConfig config = company_->Config();
     config.readTimeoutSeconds = 1;
+    adjust(config);
     server_ = std::make_unique<TRunningServer>(config);
   }
   Variant Client(const char* user = "DS") {
@@ -63,6 +90,18 @@ class Tallyd : public ::testing::TestWithParam<TBackend> {
     return s;
   }
   int RawSocket() { return ConnectTcp("127.0.0.1", server_->Port(), 1000); }
+  // A connection whose server object is open, for sending frames by hand.
+  int OpenedSocket() {
+    int fd = RawSocket();
+    SendAll(fd, wire::EncodeFrame(wire::FrameKind::Open, 1, wire::EncodeOpen("Tallyd.Class1")),
+            1000);
+    TWireStream reader(::dup(fd));
+    WireFrame answer;
+    EXPECT_TRUE(ReadFrame(reader, answer, {}));
+    EXPECT_EQ(answer.header.kind, wire::FrameKind::Result);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // the reader shared the socket
+    return fd;
+  }
   std::unique_ptr<TTestCompany> company_;
   std::unique_ptr<TRunningServer> server_;
 };
@@ -120,13 +159,16 @@ TEST_P(Tallyd, GarbageStallsAndVanishingClientsDisturbNoOne) {
   SendAll(vanish, frame.substr(0, 30), 1000);
   CloseSocket(vanish);
 
-  // Half a call, then nothing: the read time-out closes it.
-  int stall = RawSocket();
-  SendAll(stall, frame.substr(0, 20), 1000);
+  // A frame trickled one byte at a time: the frame has one deadline, not one per byte.
+  int trickle = OpenedSocket();
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(::recv(stall, &b, 1, 0), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  CloseSocket(stall);
+  for (std::size_t i = 0; i < 12; ++i) {
+    if (::send(trickle, frame.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (::recv(trickle, &b, 1, MSG_DONTWAIT) == 0) break;
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  CloseSocket(trickle);
 
   EXPECT_EQ(good.Call("RunFreeSQL", {Variant("SELECT * FROM $$CMSMQ")}).AsInteger(), 6);
   std::string log = server_->Log();
@@ -139,6 +181,89 @@ TEST_P(Tallyd, GarbageStallsAndVanishingClientsDisturbNoOne) {
   EXPECT_NE(log.find("connection closed: connection closed inside a frame"), std::string::npos)
       << log;
   EXPECT_NE(log.find("connection closed: read time-out"), std::string::npos) << log;
+}
+
+// A call whose argument is 2^31-1 rows of no columns in 19 bytes.
+std::string EmptyArrayBomb() {
+  wire::Writer w;
+  w.Text("SQLType");
+  w.U8(0);
+  w.U16(1);
+  w.U16(0x2000);
+  w.U8(2);
+  w.I32(0);
+  w.U32(0x7FFFFFFF);
+  w.I32(0);
+  w.U32(0);
+  return w.Take();
+}
+
+TEST_P(Tallyd, HostileFramesCostLittleAndNeverBlockAClient) {
+  Start([](tallyd::TServerConfig& c) { c.writeTimeoutSeconds = 1; });
+  Variant good = Client();
+  // Work bounded by bytes: the frame that cost 23 s of CPU is refused at once.
+  int bomb = OpenedSocket();
+  auto start = std::chrono::steady_clock::now();
+  SendAll(bomb, wire::EncodeFrame(wire::FrameKind::Call, 2, EmptyArrayBomb()), 1000);
+  UntilClosed(bomb);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  CloseSocket(bomb);
+
+  // Frames claiming 256 MiB hold only the bytes that came.
+  long before = ResidentKiB();
+  std::vector<int> claims;
+  for (int i = 0; i < 4; ++i) {
+    claims.push_back(OpenedSocket());
+    std::string header = wire::EncodeFrame(wire::FrameKind::Call, 2, "");
+    header[12] = header[13] = header[14] = '\0';
+    header[15] = '\x10';  // 0x10000000 bytes
+    SendAll(claims.back(), header + "x", 1000);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LT(ResidentKiB() - before, 16 * 1024) << "KiB held by four half-open frames";
+  EXPECT_EQ(good.Call("SQLType").AsInteger(), 0);
+  for (int fd : claims) CloseSocket(fd);
+
+  // A client that never reads its answer holds its thread for the write time-out only.
+  int deaf = OpenedSocket();
+  wire::CallMessage echo{"SQLType", InvokeKind::Method, {Variant(std::string(32 << 20, 'x'))}};
+  SendAll(deaf, wire::EncodeFrame(wire::FrameKind::Call, 2, wire::EncodeCall(echo)), 10000);
+  for (int i = 0; i < 50 && server_->Log().find("write time-out") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(server_->Log().find("connection closed: write time-out"), std::string::npos)
+      << server_->Log();
+  CloseSocket(deaf);
+  EXPECT_EQ(good.Call("SQLType").AsInteger(), 0);
+}
+
+TEST_P(Tallyd, SilentConnectionsAreDroppedAndTakeNoClientSlot) {
+  Start([](tallyd::TServerConfig& c) {
+    c.maxClients = 4;
+    c.maxPendingClients = 8;
+    c.openTimeoutSeconds = 1;
+  });
+  std::vector<int> silent;
+  for (int i = 0; i < 64; ++i) silent.push_back(RawSocket());
+  std::vector<Variant> honest;
+  for (int i = 0; i < 4; ++i) honest.push_back(Client());
+  for (Variant& c : honest) EXPECT_EQ(c.Call("SQLType").AsInteger(), 0);
+  try {
+    Client();
+    FAIL() << "a fifth client is over MaxClients";
+  } catch (const EServerError& e) {
+    EXPECT_STREQ(e.what(), "Server busy");
+  }
+  int late = RawSocket();
+  EXPECT_LT(UntilClosed(late), std::chrono::milliseconds(2000));
+  for (int fd : silent) {
+    EXPECT_LT(UntilClosed(fd), std::chrono::milliseconds(2000));
+    CloseSocket(fd);
+  }
+  CloseSocket(late);
+  std::string log = server_->Log();
+  EXPECT_NE(log.find("dropped, no opening within 1 s"), std::string::npos) << log;
+  EXPECT_NE(log.find("dropped before its opening, 8 connections were opening"), std::string::npos)
+      << log;
 }
 
 TEST_P(Tallyd, ServerErrorsTravelWithTheirMessage) {
@@ -162,6 +287,101 @@ TEST_P(Tallyd, ServerErrorsTravelWithTheirMessage) {
   } catch (const EServerError& e) {
     EXPECT_STREQ(e.what(), "Unknown application server 'Other.Class1'");
   }
+}
+
+// A server that holds the installation key, plain and with TLS.
+class TallydKey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/qc-tls-XXXXXX";
+    folder_ = ::mkdtemp(tmpl);
+    std::string make =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+        "-nodes -days 2 -subj /CN=tallyd -addext subjectAltName=IP:127.0.0.1 "
+        "-keyout " +
+        folder_ + "/key.pem -out " + folder_ + "/cert.pem 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+  }
+  void TearDown() override {
+    [[maybe_unused]] int rc = std::system(("rm -rf '" + folder_ + "'").c_str());
+  }
+  void Start(bool tls) {
+    tallyd::TServerConfig config = company_.Config();
+    config.installationKey = "k-7f3a";
+    if (tls) {
+      config.certificateFile = Certificate();
+      config.privateKeyFile = folder_ + "/key.pem";
+    }
+    server_ = std::make_unique<TRunningServer>(config);
+  }
+  std::string Certificate() const { return folder_ + "/cert.pem"; }
+  Variant Connect(TClientSecurity security) {
+    return ConnectRemoteServer("127.0.0.1", server_->Port(), "Tallyd.Class1", {}, security);
+  }
+  std::string folder_;
+  TTestCompany company_{TBackend::SQLite};
+  std::unique_ptr<TRunningServer> server_;
+};
+
+TEST_F(TallydKey, NoCallRunsBeforeTheClientProvedItHoldsTheKey) {
+  Start(false);
+  EXPECT_EQ(Connect({"k-7f3a", ""}).Call("SQLType").AsInteger(), 0);
+  try {
+    Connect({"k-7f3b", ""});
+    FAIL();
+  } catch (const EServerError& e) {
+    EXPECT_STREQ(e.what(), "Installation key refused");
+  }
+  try {
+    Connect({});
+    FAIL();
+  } catch (const ESocketError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "The application server at 127.0.0.1:" + std::to_string(server_->Port()) +
+                  " asks for the installation key, and none is configured");
+  }
+  int raw = ConnectTcp("127.0.0.1", server_->Port(), 1000);
+  wire::CallMessage call{"RunFreeSQL", InvokeKind::Method, {Variant("DELETE FROM $$GMPTD")}};
+  SendAll(raw, wire::EncodeFrame(wire::FrameKind::Call, 1, wire::EncodeCall(call)), 1000);
+  EXPECT_LT(UntilClosed(raw), std::chrono::milliseconds(1000));
+  CloseSocket(raw);
+  std::string log = server_->Log();
+  EXPECT_NE(log.find("installation key refused, connection closed"), std::string::npos) << log;
+  EXPECT_NE(log.find("malformed frame, connection closed: a call before the server object was "
+                     "opened"),
+            std::string::npos)
+      << log;
+}
+
+TEST_F(TallydKey, TlsWhenTheConfigurationNamesACertificate) {
+  Start(true);
+  EXPECT_EQ(Connect({"k-7f3a", Certificate()}).Call("SQLType").AsInteger(), 0);
+  EXPECT_THROW(Connect({"k-7f3a", ""}), ESocketError) << "plain frames to a TLS server";
+  // A certificate the client was not told to trust is refused.
+  std::string other = folder_ + "/other.pem";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+                         "-nodes -days 2 -subj /CN=x -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                         folder_ + "/other.key -out " + other + " 2>/dev/null")
+                            .c_str()),
+            0);
+  EXPECT_THROW(Connect({"k-7f3a", other}), ESocketError);
+  EXPECT_EQ(Connect({"k-7f3a", Certificate()}).Call("SQLType").AsInteger(), 0);
+}
+
+TEST(TallydListen, OnlyLoopbackServesWithoutAKey) {
+  tallyd::TServerConfig config;
+  tallyd::TTallydServer server(config, [](const std::string&) {});
+  try {
+    server.Listen("0.0.0.0", 0);
+    FAIL();
+  } catch (const ESocketError& e) {
+    EXPECT_NE(std::string(e.what()).find("without an installation key"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(tallyd::IsLoopbackAddress("127.0.0.1"));
+  EXPECT_TRUE(tallyd::IsLoopbackAddress("::1"));
+  EXPECT_FALSE(tallyd::IsLoopbackAddress("0.0.0.0"));
+  EXPECT_FALSE(tallyd::IsLoopbackAddress("192.0.2.1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Tallyd,

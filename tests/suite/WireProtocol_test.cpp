@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "platform/data/DataPacket.h"
+#include "platform/data/WireSecurity.h"
 
 namespace nv {
 namespace {
@@ -35,6 +40,7 @@ TEST(WireVariant, EveryKindSurvivesTheTrip) {
                            Variant(std::string("\xC7\xE5\xB3\xA1")),  // GBK bytes as they stand
                            Variant(std::u16string(u"清场")),
                            Variant::Array(3, 2),
+                           Variant::Array2D({0, 13}, {0, 0}),
                            grid,
                            nested};
   for (const Variant& v : cases) {
@@ -102,7 +108,7 @@ TEST(WireFrames, MalformedHeadersAreRefusedWithTheirReason) {
       {"magic", Header("HTTP", 1, 2, 0, 0), "bad frame magic"},
       {"version", Header("NVWF", 2, 2, 0, 0), "unsupported protocol version 2"},
       {"kind zero", Header("NVWF", 1, 0, 0, 0), "unknown frame kind 0"},
-      {"kind six", Header("NVWF", 1, 6, 0, 0), "unknown frame kind 6"},
+      {"kind eight", Header("NVWF", 1, 8, 0, 0), "unknown frame kind 8"},
       {"reserved", Header("NVWF", 1, 2, 1, 0), "reserved header bytes are not zero"},
       {"too long", Header("NVWF", 1, 2, 0, 1025), "frame of 1025 bytes exceeds the limit of 1024"},
   };
@@ -156,6 +162,18 @@ TEST(WireFrames, MalformedPayloadsAreRefusedWithTheirReason) {
          w.U32(0x7FFFFFF0);
        }),
        "array element count exceeds the payload"},
+      {"empty array of 2^31-1 rows", forged([](wire::Writer& w) {
+         w.Text("X");
+         w.U8(0);
+         w.U16(1);
+         w.U16(0x2000);
+         w.U8(2);
+         w.I32(0);
+         w.U32(0x7FFFFFFF);
+         w.I32(0);
+         w.U32(0);
+       }),
+       "empty array dimensions exceed the payload"},
       {"three dimensions", forged([](wire::Writer& w) {
          w.Text("X");
          w.U8(0);
@@ -195,6 +213,65 @@ TEST(WireFrames, MalformedPayloadsAreRefusedWithTheirReason) {
       EXPECT_STREQ(e.what(), c.message) << c.name;
     }
   }
+}
+
+TEST(WireHandshake, OnlyTheKeyAndTheChallengeAtHandMakeAProof) {
+  std::string challenge = wire::NewChallenge();
+  EXPECT_EQ(challenge.size(), wire::kChallengeBytes);
+  EXPECT_NE(challenge, wire::NewChallenge());
+  std::string proof = wire::KeyProof("s3cret", challenge, "Tallyd.Class1");
+  EXPECT_EQ(proof.size(), 32u);
+  EXPECT_EQ(proof.find("s3cret"), std::string::npos) << "the key itself never travels";
+  EXPECT_TRUE(wire::IsKeyProof(proof, "s3cret", challenge, "Tallyd.Class1"));
+  EXPECT_FALSE(wire::IsKeyProof(proof, "s3cret!", challenge, "Tallyd.Class1"));
+  EXPECT_FALSE(wire::IsKeyProof(proof, "s3cret", wire::NewChallenge(), "Tallyd.Class1"));
+  EXPECT_FALSE(wire::IsKeyProof(proof, "s3cret", challenge, "Other.Class1"));
+  EXPECT_FALSE(wire::IsKeyProof(proof.substr(0, 31), "s3cret", challenge, "Tallyd.Class1"));
+  EXPECT_EQ(wire::DecodeHandshake(wire::EncodeHandshake(proof)), proof);
+}
+
+// The fuzzer's seeds are frames of today's protocol; its regression inputs stay refused.
+TEST(WireFrames, TheCheckedInCorpusDecodes) {
+  std::filesystem::path folder = std::filesystem::path(QC_SOURCE_DIR) / "fuzz/corpus/wire_frame";
+  int seeds = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string name = entry.path().filename().string();
+    auto decode = [&] {
+      if (bytes.starts_with("NVDP")) return (void)DecodeDataPacket(bytes);
+      wire::FrameHeader h = wire::DecodeHeader(bytes.substr(0, wire::kHeaderSize), 1 << 20);
+      std::string payload = bytes.substr(wire::kHeaderSize);
+      ASSERT_EQ(payload.size(), h.length) << name;
+      switch (h.kind) {
+        case wire::FrameKind::Open:
+          wire::DecodeOpen(payload);
+          break;
+        case wire::FrameKind::Call:
+          wire::DecodeCall(payload);
+          break;
+        case wire::FrameKind::Result:
+          wire::DecodeResult(payload);
+          break;
+        case wire::FrameKind::Error:
+          wire::DecodeError(payload);
+          break;
+        case wire::FrameKind::Challenge:
+        case wire::FrameKind::Proof:
+          wire::DecodeHandshake(payload);
+          break;
+        case wire::FrameKind::Close:
+          break;
+      }
+    };
+    if (name.starts_with("regress_")) {
+      EXPECT_THROW(decode(), EWireError) << name;
+    } else {
+      EXPECT_NO_THROW(decode()) << name;
+      ++seeds;
+    }
+  }
+  EXPECT_GE(seeds, 10);
 }
 
 TEST(WireFrames, DeepNestingIsRefused) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/data/WireSecurity.h"
+
 namespace nv {
 
 namespace {
@@ -10,8 +12,12 @@ constexpr int kWriteTimeoutMs = 30000;
 
 class TRemoteServer final : public IDispatchObject {
  public:
-  TRemoteServer(int fd, std::string where, std::string name, FrameReadLimits limits)
-      : fd_(fd), where_(std::move(where)), name_(std::move(name)), limits_(limits) {}
+  TRemoteServer(std::unique_ptr<TWireStream> stream, std::string where, std::string name,
+                FrameReadLimits limits)
+      : stream_(std::move(stream)),
+        where_(std::move(where)),
+        name_(std::move(name)),
+        limits_(limits) {}
 
   void AddRef() noexcept override { ++refs_; }
   void Release() noexcept override {
@@ -21,7 +27,7 @@ class TRemoteServer final : public IDispatchObject {
 
   Variant Invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (fd_ < 0) throw ESocketError("Connection to " + where_ + " closed");
+    if (!stream_) throw ESocketError("Connection to " + where_ + " closed");
     wire::CallMessage call{std::string(member), kind,
                            std::vector<Variant>(args.begin(), args.end())};
     std::string payload = wire::EncodeCall(call);
@@ -49,11 +55,11 @@ class TRemoteServer final : public IDispatchObject {
   // Sends a frame and reads the answer to it.
   void Exchange(wire::FrameKind kind, std::string_view payload, WireFrame& answer) {
     std::uint32_t seq = ++sequence_;
-    WriteFrame(fd_, kind, seq, payload, kWriteTimeoutMs);
+    WriteFrame(*stream_, kind, seq, payload, kWriteTimeoutMs);
     FrameReadLimits waitForAnswer = limits_;
     waitForAnswer.idleTimeoutMs = limits_.readTimeoutMs;
     try {
-      if (!ReadFrame(fd_, answer, waitForAnswer))
+      if (!ReadFrame(*stream_, answer, waitForAnswer))
         throw ESocketError("Connection to " + where_ + " closed");
     } catch (const ESocketError& e) {
       std::string what = e.Message();
@@ -62,20 +68,35 @@ class TRemoteServer final : public IDispatchObject {
       if (what.rfind("Connection to", 0) == 0) throw;
       throw ESocketError("Connection to " + where_ + " closed: " + what);
     }
-    if (answer.header.sequence != seq || (answer.header.kind != wire::FrameKind::Result &&
-                                          answer.header.kind != wire::FrameKind::Error)) {
+    bool answers =
+        answer.header.kind == wire::FrameKind::Result ||
+        answer.header.kind == wire::FrameKind::Error ||
+        (kind == wire::FrameKind::Open && answer.header.kind == wire::FrameKind::Challenge);
+    if (answer.header.sequence != seq || !answers) {
       throw EWireError("unexpected answer frame from " + where_);
     }
   }
 
-  void Open() {
+  // Opens the server object; a server that holds an installation key first asks for proof.
+  void Open(const std::string& installationKey) {
     WireFrame answer;
     try {
       Exchange(wire::FrameKind::Open, wire::EncodeOpen(name_), answer);
+      if (answer.header.kind == wire::FrameKind::Challenge) {
+        if (installationKey.empty()) {
+          throw ESocketError("The application server at " + where_ +
+                             " asks for the installation key, and none is configured");
+        }
+        std::string challenge = wire::DecodeHandshake(answer.payload);
+        Exchange(wire::FrameKind::Proof,
+                 wire::EncodeHandshake(wire::KeyProof(installationKey, challenge, name_)), answer);
+      }
       if (answer.header.kind == wire::FrameKind::Error) {
         wire::ErrorMessage e = wire::DecodeError(answer.payload);
         throw EServerError(e.className, e.message);
       }
+      if (answer.header.kind != wire::FrameKind::Result)
+        throw EWireError("unexpected answer frame from " + where_);
       wire::DecodeResult(answer.payload);
     } catch (...) {
       Drop();
@@ -85,23 +106,20 @@ class TRemoteServer final : public IDispatchObject {
 
  private:
   ~TRemoteServer() override {
-    if (fd_ >= 0) {
+    if (stream_) {
       try {
-        WriteFrame(fd_, wire::FrameKind::Close, ++sequence_, {}, 1000);
+        WriteFrame(*stream_, wire::FrameKind::Close, ++sequence_, {}, 1000);
       } catch (...) {
       }
     }
     Drop();
   }
 
-  void Drop() noexcept {
-    CloseSocket(fd_);
-    fd_ = -1;
-  }
+  void Drop() noexcept { stream_.reset(); }
 
   std::atomic<int> refs_{0};
   std::mutex mutex_;
-  int fd_;
+  std::unique_ptr<TWireStream> stream_;
   std::string where_;
   std::string name_;
   FrameReadLimits limits_;
@@ -110,11 +128,23 @@ class TRemoteServer final : public IDispatchObject {
 }  // namespace
 
 Variant ConnectRemoteServer(const std::string& address, int port, const std::string& serverName,
-                            const FrameReadLimits& limits) {
+                            const FrameReadLimits& limits, const TClientSecurity& security) {
+  std::string where = address + ":" + IntToStr(port);
   int fd = ConnectTcp(address, port, limits.readTimeoutMs);
-  auto* proxy = new TRemoteServer(fd, address + ":" + IntToStr(port), serverName, limits);
+  std::unique_ptr<TWireStream> stream;
+  if (security.trustedCertificate.empty()) {
+    stream = std::make_unique<TWireStream>(fd);
+  } else {
+    try {
+      stream = ConnectTls(fd, security.trustedCertificate, address,
+                          TDeadline::After(limits.readTimeoutMs));
+    } catch (const ESocketError& e) {
+      throw ESocketError("Cannot connect to " + where + ": " + e.Message());
+    }
+  }
+  auto* proxy = new TRemoteServer(std::move(stream), where, serverName, limits);
   Variant holder(static_cast<IDispatchObject*>(proxy));  // the variant's reference frees it
-  proxy->Open();
+  proxy->Open(security.installationKey);
   return holder;
 }
 
@@ -177,7 +207,7 @@ void TSocketConnection::Open() {
     port = s.Port;
   }
   if (address.empty()) throw ESocketError(Name() + ": no address to connect to");
-  appServer_ = ConnectRemoteServer(address, port, serverName_, limits_);
+  appServer_ = ConnectRemoteServer(address, port, serverName_, limits_, security_);
 }
 
 void TSocketConnection::Close() {

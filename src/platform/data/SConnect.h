@@ -10,6 +10,7 @@
 #include "platform/core/SysUtils.h"
 #include "platform/core/Variant.h"
 #include "platform/data/SocketIO.h"
+#include "platform/data/WireSecurity.h"
 #include "platform/rtti/Classes.h"
 
 namespace nv {
@@ -54,6 +55,8 @@ class TSocketConnection : public TComponent {
   TSimpleObjectBroker* ObjectBroker() const { return broker_; }
   void SetObjectBroker(TSimpleObjectBroker* broker);
   FrameReadLimits& Limits() { return limits_; }
+  // The installation key and the certificate to trust, from the client configuration.
+  TClientSecurity& Security() { return security_; }
 
   bool Connected() const { return !appServer_.IsEmpty(); }
   // While a form text is read, connecting waits for Loaded.
@@ -76,6 +79,7 @@ class TSocketConnection : public TComponent {
   std::string serverName_;
   TSimpleObjectBroker* broker_ = nullptr;
   FrameReadLimits limits_;
+  TClientSecurity security_;
   Variant appServer_;
   bool connectWhenLoaded_ = false;
 };
@@ -83,6 +87,7 @@ class TSocketConnection : public TComponent {
 // A proxy for the server object behind one TCP connection (also used by `tallyd call`).
 // Takes ownership of the socket. Calls are one at a time per connection.
 Variant ConnectRemoteServer(const std::string& address, int port, const std::string& serverName,
-                            const FrameReadLimits& limits = {});
+                            const FrameReadLimits& limits = {},
+                            const TClientSecurity& security = {});
 
 }  // namespace nv

@@ -22,7 +22,7 @@ FrameHeader DecodeHeader(std::string_view header, std::uint32_t maxFrameBytes) {
     throw EWireError("unsupported protocol version " + IntToStr(version));
   }
   auto kind = static_cast<std::uint8_t>(header[5]);
-  if (kind < 1 || kind > 5) throw EWireError("unknown frame kind " + IntToStr(kind));
+  if (kind < 1 || kind > 7) throw EWireError("unknown frame kind " + IntToStr(kind));
   if (header[6] != 0 || header[7] != 0) throw EWireError("reserved header bytes are not zero");
   FrameHeader h;
   h.kind = static_cast<FrameKind>(kind);
@@ -113,7 +113,7 @@ void Writer::Var(const Variant& value, int depth) {
       }
       if (dims == 1) {
         for (int i = value.LowBound(1); i <= value.HighBound(1); ++i) Var(value[i], depth + 1);
-      } else {
+      } else if (value.HighBound(2) >= value.LowBound(2)) {
         for (int r = value.LowBound(1); r <= value.HighBound(1); ++r) {
           for (int c = value.LowBound(2); c <= value.HighBound(2); ++c) {
             Var(value.At(r, c), depth + 1);
@@ -203,39 +203,51 @@ Variant Reader::Var(int depth) {
       for (auto& c : w) c = static_cast<char16_t>(U16());
       return Variant(std::move(w));
     }
-    case VarType::Array: {
-      std::uint8_t dims = U8();
-      if (dims != 1 && dims != 2) throw EWireError("array of " + IntToStr(dims) + " dimensions");
-      VarArrayBound b[2];
-      std::uint64_t total = 1;
-      for (int d = 0; d < dims; ++d) {
-        b[d].lowBound = I32();
-        std::uint32_t count = U32();
-        if (count > 0x7FFFFFFFu) throw EWireError("array element count out of range");
-        b[d].elementCount = static_cast<int>(count);
-        total *= count;
-        if (static_cast<std::int64_t>(b[d].lowBound) + count - 1 > 0x7FFFFFFF) {
-          throw EWireError("array bounds out of range");
-        }
-      }
-      // Every element takes at least its two type bytes.
-      if (total > Left() / 2) throw EWireError("array element count exceeds the payload");
-      if (dims == 1) {
-        Variant v = Variant::Array(b[0].lowBound, b[0].elementCount);
-        for (int i = 0; i < b[0].elementCount; ++i) v[b[0].lowBound + i] = Var(depth + 1);
-        return v;
-      }
-      Variant v = Variant::Array2D(b[0], b[1]);
-      for (int r = 0; r < b[0].elementCount; ++r) {
-        for (int c = 0; c < b[1].elementCount; ++c) {
-          v.At(b[0].lowBound + r, b[1].lowBound + c) = Var(depth + 1);
-        }
-      }
-      return v;
-    }
+    case VarType::Array:
+      return Array(depth);
     default:
       throw EWireError("unknown variant type " + IntToStr(static_cast<int>(t)));
   }
+}
+
+Variant Reader::Array(int depth) {
+  std::uint8_t dims = U8();
+  if (dims != 1 && dims != 2) throw EWireError("array of " + IntToStr(dims) + " dimensions");
+  VarArrayBound b[2];
+  std::uint64_t total = 1;
+  std::uint64_t dimensionSum = 0;
+  for (int d = 0; d < dims; ++d) {
+    b[d].lowBound = I32();
+    std::uint32_t count = U32();
+    if (count > 0x7FFFFFFFu) throw EWireError("array element count out of range");
+    b[d].elementCount = static_cast<int>(count);
+    total *= count;
+    dimensionSum += count;
+    if (static_cast<std::int64_t>(b[d].lowBound) + count - 1 > 0x7FFFFFFF) {
+      throw EWireError("array bounds out of range");
+    }
+  }
+  // Every element takes at least its two type bytes.
+  if (total > Left() / 2) throw EWireError("array element count exceeds the payload");
+  // An empty array takes no bytes for its elements, yet whoever walks its rows walks them all.
+  if (total == 0) {
+    if (dimensionSum > emptyDimensionsLeft_)
+      throw EWireError("empty array dimensions exceed the payload");
+    emptyDimensionsLeft_ -= dimensionSum;
+  }
+  if (dims == 1) {
+    Variant v = Variant::Array(b[0].lowBound, b[0].elementCount);
+    for (int i = 0; i < b[0].elementCount; ++i) v[b[0].lowBound + i] = Var(depth + 1);
+    return v;
+  }
+  Variant v = Variant::Array2D(b[0], b[1]);
+  if (total == 0) return v;
+  for (int r = 0; r < b[0].elementCount; ++r) {
+    for (int c = 0; c < b[1].elementCount; ++c) {
+      v.At(b[0].lowBound + r, b[1].lowBound + c) = Var(depth + 1);
+    }
+  }
+  return v;
 }
 
 void Reader::ExpectEnd(const char* what) const {
@@ -320,12 +332,28 @@ std::string EncodeOpen(std::string_view serverName) {
   return w.Take();
 }
 
-std::string DecodeOpen(std::string_view payload) {
+namespace {
+std::string DecodeOneText(std::string_view payload, const char* what, const char* notText) {
   Reader r(payload);
-  Variant name = r.Var();
-  r.ExpectEnd("open");
-  if (name.Type() != VarType::String) throw EWireError("open names no server");
-  return name.AsString();
+  Variant text = r.Var();
+  r.ExpectEnd(what);
+  if (text.Type() != VarType::String) throw EWireError(notText);
+  return text.AsString();
+}
+}  // namespace
+
+std::string DecodeOpen(std::string_view payload) {
+  return DecodeOneText(payload, "open", "open names no server");
+}
+
+std::string EncodeHandshake(std::string_view bytes) {
+  return EncodeOpen(bytes);
+}
+
+std::string DecodeHandshake(std::string_view payload) {
+  std::string bytes = DecodeOneText(payload, "handshake", "handshake carries no text");
+  if (bytes.size() > 64) throw EWireError("handshake text of " + IntToStr(bytes.size()) + " bytes");
+  return bytes;
 }
 
 }  // namespace nv::wire

@@ -23,7 +23,16 @@ constexpr std::size_t kMaxMemberBytes = 255;
 constexpr std::size_t kMaxArguments = 64;
 constexpr int kMaxArrayDepth = 16;
 
-enum class FrameKind : std::uint8_t { Open = 1, Call = 2, Result = 3, Error = 4, Close = 5 };
+// Challenge and Proof: the opening handshake of a server that holds an installation key.
+enum class FrameKind : std::uint8_t {
+  Open = 1,
+  Call = 2,
+  Result = 3,
+  Error = 4,
+  Close = 5,
+  Challenge = 6,
+  Proof = 7
+};
 
 struct FrameHeader {
   FrameKind kind = FrameKind::Call;
@@ -53,10 +62,13 @@ class Writer {
   std::string bytes_;
 };
 
-// Reader over one payload; every read checks the bytes left and raises EWireError.
+// Reader over one payload; every read checks the bytes left and raises EWireError. The work
+// a payload can cause is bounded by its size: elements take bytes, and the dimensions of
+// empty arrays (which take none) are charged against the payload's size.
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  explicit Reader(std::string_view bytes)
+      : p_(bytes.data()), end_(bytes.data() + bytes.size()), emptyDimensionsLeft_(bytes.size()) {}
   std::uint8_t U8();
   std::uint16_t U16();
   std::uint32_t U32();
@@ -73,8 +85,10 @@ class Reader {
 
  private:
   const char* Take(std::size_t count);
+  Variant Array(int depth);
   const char* p_;
   const char* end_;
+  std::uint64_t emptyDimensionsLeft_;
 };
 
 struct CallMessage {
@@ -102,6 +116,9 @@ std::string EncodeError(std::string_view className, std::string_view message);
 ErrorMessage DecodeError(std::string_view payload);
 std::string EncodeOpen(std::string_view serverName);
 std::string DecodeOpen(std::string_view payload);
+// The challenge and the proof of the handshake: one text of kChallengeBytes or the proof's size.
+std::string EncodeHandshake(std::string_view bytes);
+std::string DecodeHandshake(std::string_view payload);
 
 }  // namespace wire
 }  // namespace nv

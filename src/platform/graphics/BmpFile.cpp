@@ -229,7 +229,8 @@ void TBitmap::LoadFromBytes(const void* data, std::size_t size) {
 
   TBitmap loaded(static_cast<int>(width), static_cast<int>(height), format);
   if (!palette.empty()) loaded.palette_ = std::move(palette);
-  for (std::size_t y = 0; y < rows; ++y) {
+  // A bitmap of width 0 has rows without bytes, and no memory to copy them into.
+  for (std::size_t y = 0; fileStride > 0 && y < rows; ++y) {
     const std::size_t fileRow = topDown ? y : rows - 1 - y;
     const std::uint8_t* from = in.At(pixelOffset + fileRow * fileStride);
     std::uint8_t* to = loaded.ScanLine(static_cast<int>(y));

@@ -153,6 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BmpFile, AnEmptyBitmapRoundTrips) {
   const TBitmap back = Load(TBitmap().SaveToBytes());
   EXPECT_TRUE(back.Empty());
+  // Rows of no pixels have nothing to copy (the sanitizer build once caught a copy into none).
+  BmpLayout zeroWide;
+  zeroWide.width = 0;
+  zeroWide.height = 3;
+  const TBitmap rows = Load(MakeBmp(zeroWide));
+  EXPECT_EQ(rows.Width(), 0);
+  EXPECT_EQ(rows.Height(), 3);
 }
 
 struct ReadCase {
