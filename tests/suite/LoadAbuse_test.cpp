@@ -211,7 +211,7 @@ void OneOfEach(int port, int round) {
 
 TEST_F(LoadAndAbuse, HonestClientsAreServedExactlyWhileOthersAttack) {
   // --- figures, each on a quiet server -----------------------------------------------------
-  constexpr int kBombs = 300;
+  constexpr int kBombs = 2000;  // enough for the 10 ms ticks of the CPU clock
   double cpu = server_->CpuMs();
   for (int i = 0; i < kBombs; ++i) OneOfEach(server_->Port(), 0);
   double cpuPerFrameMs = (server_->CpuMs() - cpu) / kBombs;
@@ -268,6 +268,23 @@ TEST_F(LoadAndAbuse, HonestClientsAreServedExactlyWhileOthersAttack) {
     ADD_FAILURE() << e.what();
   };
 
+  std::vector<std::thread> hostile;
+  std::atomic<int> hostileFrames{0};
+  for (int h = 0; h < 6; ++h) {
+    hostile.emplace_back([&, h] {
+      // Until the honest work is done, at most 1000 connections a kind.
+      for (int round = h; loadRunning && round < h + 6 * 1000; round += 6) {
+        try {
+          OneOfEach(server_->Port(), round);
+          ++hostileFrames;
+        } catch (const std::exception&) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    });
+  }
+  // The attack is under way, silent and half-open connections held, when the honest start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   std::vector<std::thread> honest;
   for (int c = 0; c < kCountClients; ++c) {
     honest.emplace_back([&] {
@@ -314,19 +331,6 @@ TEST_F(LoadAndAbuse, HonestClientsAreServedExactlyWhileOthersAttack) {
         }
       } catch (const std::exception& e) {
         failed(e);
-      }
-    });
-  }
-  std::vector<std::thread> hostile;
-  std::atomic<int> hostileFrames{0};
-  for (int h = 0; h < 6; ++h) {
-    hostile.emplace_back([&, h] {
-      for (int round = h; loadRunning && round < h + 6 * 40; round += 6) {
-        try {
-          OneOfEach(server_->Port(), round);
-          ++hostileFrames;
-        } catch (const std::exception&) {
-        }
       }
     });
   }

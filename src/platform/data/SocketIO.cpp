@@ -15,8 +15,10 @@
 namespace nv {
 
 namespace {
-// A payload is read in steps of this size, so memory follows the bytes that arrived.
-constexpr std::size_t kReadStep = 64 * 1024;
+// A payload's buffer grows with the bytes that arrived: a step is as large as what came so
+// far, at least the first and at most the largest of these.
+constexpr std::size_t kFirstReadStep = 4 * 1024;
+constexpr std::size_t kLargestReadStep = 1024 * 1024;
 
 std::string ErrnoText(int err) {
   return std::strerror(err);
@@ -174,7 +176,8 @@ bool ReadFrame(TWireStream& stream, WireFrame& frame, const FrameReadLimits& lim
     frame.payload.clear();
     while (frame.payload.size() < frame.header.length) {
       std::size_t got = frame.payload.size();
-      std::size_t step = std::min<std::size_t>(kReadStep, frame.header.length - got);
+      std::size_t step = std::min<std::size_t>(
+          std::clamp(got, kFirstReadStep, kLargestReadStep), frame.header.length - got);
       frame.payload.resize(got + step);
       std::size_t n = stream.ReadSome(frame.payload.data() + got, step, until);
       frame.payload.resize(got + n);

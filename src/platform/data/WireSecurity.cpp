@@ -8,6 +8,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 
 namespace nv {
 
@@ -21,10 +23,41 @@ std::string TlsErrorText() {
   return buf;
 }
 
+// OpenSSL writes to the socket with write(), which raises SIGPIPE once the peer has gone;
+// for the calling thread the signal is held back and dropped, and the failure is reported.
+class TNoSigPipe {
+ public:
+  TNoSigPipe() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+  }
+  ~TNoSigPipe() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+      timespec none{};
+      sigtimedwait(&pipe_, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  TNoSigPipe(const TNoSigPipe&) = delete;
+  TNoSigPipe& operator=(const TNoSigPipe&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t saved_;
+  bool wasPending_ = false;
+};
+
 class TTlsStream final : public TWireStream {
  public:
   TTlsStream(int fd, SSL* ssl) : TWireStream(fd), ssl_(ssl) { SSL_set_fd(ssl_, fd); }
   ~TTlsStream() override {
+    TNoSigPipe quiet;
     SSL_shutdown(ssl_);  // best effort: the socket is non-blocking, nobody waits for the peer
     SSL_free(ssl_);
   }
@@ -35,7 +68,11 @@ class TTlsStream final : public TWireStream {
   bool Drive(Op&& op, const TDeadline& until, const char* what) {
     for (;;) {
       ERR_clear_error();
-      int rc = op();
+      int rc = 0;
+      {
+        TNoSigPipe quiet;
+        rc = op();
+      }
       if (rc > 0) return true;
       int err = SSL_get_error(ssl_, rc);
       if (err == SSL_ERROR_ZERO_RETURN) return false;
