@@ -5,6 +5,8 @@
 // sheets, prints them, exports the current page to picture or PDF files in the user's
 // folder, and passes e-mail and fax requests back to its owner.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "framework/NVForm.h"
 #include "platform/report/QRPreview.h"
@@ -128,7 +130,17 @@ class TfrmVRPreview : public TNVForm {
 
  private:
   void ReleasePrinter();
+  // Report, or before the owner sets it the report the owner holds (its paper is shown when
+  // the window is created).
+  TQuickRep* OwnerReport() const;
   void SelectZoomEntry(int percent);
+  // Enter in a box of the tool bar moves on, which applies the value through its exit.
+  void MoveOnWithEnter(TWinControl& control, char& key);
+  std::string PackText(std::string_view key, std::string_view defaultText) const;
+  // ClientPath + "C_DATA" + the owner's user.
+  std::string ExportFolder() const;
+  // The voucher pages the current sheet shows, the last capped at the rendered ones.
+  std::vector<int> ExportedVouchers() const;
 };
 
 // Registers the preview window's class for form texts.

@@ -829,6 +829,10 @@ void TToolButton::Click() {
   TGraphicControl::Click();
 }
 
+void TToolButton::VisibleChanged() {
+  if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
+}
+
 TToolBar* TToolButton::ToolBar() const {
   return dynamic_cast<TToolBar*>(Parent());
 }
@@ -886,20 +890,33 @@ TToolButton* TToolBar::Buttons(int index) const {
   return nullptr;
 }
 
+void TToolBar::Loaded() {
+  TWinControl::Loaded();
+  ArrangeButtons();
+}
+
 void TToolBar::InsertControl(TControl* control) {
   TWinControl::InsertControl(control);
   ArrangeButtons();
 }
 
 void TToolBar::ArrangeButtons() {
-  std::vector<TToolButton*> buttons;
-  for (TControl* c : Controls())
-    if (auto* b = dynamic_cast<TToolButton*>(c)) buttons.push_back(b);
-  std::stable_sort(buttons.begin(), buttons.end(),
-                   [](TToolButton* a, TToolButton* b) { return a->Left() < b->Left(); });
+  // Buttons and the other controls on the bar (labels, edits, combo boxes) flow left to
+  // right in the order they stand; the others keep their size, centred on the button row.
+  // While the bar is read its children come with their places still unset: Loaded arranges.
+  if (ComponentState().Contains(csLoading)) return;
+  std::vector<TControl*> items(Controls().begin(), Controls().end());
+  std::stable_sort(items.begin(), items.end(),
+                   [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
   int x = 0;
-  for (TToolButton* b : buttons) {
-    if (!b->Visible()) continue;
+  for (TControl* c : items) {
+    if (!c->Visible()) continue;
+    auto* b = dynamic_cast<TToolButton*>(c);
+    if (!b) {
+      c->SetBounds(x, 2 + std::max(0, (buttonHeight_ - c->Height()) / 2), c->Width(), c->Height());
+      x += c->Width();
+      continue;
+    }
     bool separator = b->Style() == tbsSeparator || b->Style() == tbsDivider;
     int w = separator ? b->Width() : buttonWidth_;
     if (b->Style() == tbsDropDown && !separator) w += 14;

@@ -529,6 +529,10 @@ class TToolButton : public TGraphicControl {
   TToolBar* ToolBar() const;
   void Notification(TComponent* component, TOperation operation) override;
 
+ protected:
+  // A button shown or hidden moves the ones after it.
+  void VisibleChanged() override;
+
  private:
   TToolButtonStyle style_ = tbsButton;
   int imageIndex_ = -1;
@@ -555,8 +559,9 @@ class TToolBar : public TWinControl {
   int ButtonCount() const;
   TToolButton* Buttons(int index) const;
   void Notification(TComponent* component, TOperation operation) override;
-  // Lays the buttons out left to right in the order they stand.
+  // Lays the buttons and other controls out left to right in the order they stand.
   void ArrangeButtons();
+  void Loaded() override;
 
  protected:
   void InsertControl(TControl* control) override;

@@ -266,6 +266,10 @@ class TFormDrawer {
     if (auto* x = dynamic_cast<TDrawGrid*>(&c)) return Grid(*x, r, nullptr);
     if (auto* x = dynamic_cast<TTabSheet*>(&c)) return p_.Fill(r, Rgb(x->EffectiveColor()));
     if (dynamic_cast<TSplitter*>(&c)) return p_.Fill(r, Rgb(c.EffectiveColor()));
+    if (auto* x = dynamic_cast<IPictureContent*>(&c)) {
+      p_.Fill(r, Rgb(c.EffectiveColor()));
+      return p_.Picture(x->PictureContent(), r.Left, r.Top);
+    }
     if (c.IsWindowed()) p_.Fill(r, Rgb(c.EffectiveColor()));
   }
 

@@ -9,6 +9,14 @@
 
 namespace nv {
 
+// A control that paints its own client area (a report preview's sheet): the picture shows
+// the image it gives at the control's top-left corner.
+class IPictureContent {
+ public:
+  virtual ~IPictureContent() = default;
+  virtual TRawImage PictureContent() = 0;
+};
+
 struct TPictureOptions {
   double Scale = 1.0;
   bool WindowFrame = true;  // the caption bar and border around the client area

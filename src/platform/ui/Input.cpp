@@ -119,6 +119,8 @@ void ClickControl(TControl& control) {
 void EnterText(TWinControl& edit, std::string_view text) {
   if (edit.CanFocus()) edit.SetFocus();
   if (auto* e = dynamic_cast<TCustomEdit*>(&edit)) e->SelectAll();
+  // a combo box's edit part has no selection here: the typed text replaces its text
+  if (auto* c = dynamic_cast<TComboBox*>(&edit); c && c->Style() != csDropDownList) c->SetText("");
   TypeText(edit, text);
 }
 

@@ -19,7 +19,7 @@ void TypeText(TWinControl& target, std::string_view text);
 // Focuses a windowed control that can take the focus, then clicks it. Disabled or hidden
 // controls ignore the click.
 void ClickControl(TControl& control);
-// Focuses the edit, selects all its text and types the new one.
+// Focuses the edit (or editable combo box), selects all its text and types the new one.
 void EnterText(TWinControl& edit, std::string_view text);
 // The user picks an item of a combo box or radio group by index or by text.
 void ChooseItem(TWinControl& control, int index);

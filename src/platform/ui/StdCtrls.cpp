@@ -331,6 +331,7 @@ void TComboBox::CloseUp() {
 void TComboBox::UserSelect(int index) {
   DropDown();
   SetItemIndex(index);
+  Click();  // picking from the list clicks the box, as on the desktop
   OnChange(this);
   OnSelect(this);
   CloseUp();

@@ -171,7 +171,8 @@ class TComboBox : public TWinControl {
   // The user opens the list (OnDropDown), and closes it (OnCloseUp).
   void DropDown();
   void CloseUp();
-  // The user picks an item: the list opens, the item is chosen, OnChange and OnSelect.
+  // The user picks an item: the list opens, the item is chosen, OnClick, OnChange and
+  // OnSelect.
   void UserSelect(int index);
   bool WantsKey(Word key, TShiftState shift) const override;
   void KeyPress(char& key) override;
