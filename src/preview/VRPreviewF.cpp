@@ -271,13 +271,14 @@ void TfrmVRPreview::btnPrintClick(TObject* sender) {
   if (!ExecutePrinterSetup(printerIndex)) return;
   Report->PrinterSettings()->PrinterIndex = printerIndex;
   if (Report->Tag() != 0) return;
+  const int page = QRPreview->PageNumber();
   try {
     // Printing renders again in print mode, so each voucher's print count rises once.
     Report->Print();
   } catch (const std::exception&) {
     // a printer that fails leaves the preview as it was, without a message
   }
-  UpdatePageState();
+  GoToPage(page);
 }
 
 std::string TfrmVRPreview::PackText(std::string_view key, std::string_view defaultText) const {

@@ -353,11 +353,13 @@ TEST_F(PreviewSuite, ShowsAndPrintsRenderedLineClearanceVouchers) {
   const int filePrinter = static_cast<int>(PrinterList().size()) - 1;
   TDialogAnswer chosen{mrOk, {{"PrinterIndex", Variant(filePrinter)}}};
   HeadlessInteraction().Expect("PrinterSetup", chosen);
+  ClickControl(*window->btnNextPage);
   ClickControl(*window->btnPrint);
   EXPECT_EQ(form->PrintMode, 1);
   for (std::size_t i = 0; i < numbers.size(); ++i)
     EXPECT_EQ(StrToIntDef(PrintCount("QC01", numbers[i]), -1), before[i] + 1) << numbers[i];
   EXPECT_EQ(window->QRPreview->PageCount(), 2);
+  EXPECT_EQ(window->QRPreview->PageNumber(), 2) << "the sheet looked at stays";
   int printed = 0;
   for (const auto& file : std::filesystem::directory_iterator(spool))
     printed += file.path().extension() == ".pdf";
