@@ -160,6 +160,15 @@ std::string PadL(std::string_view text, std::initializer_list<int> widthAndFill)
   return std::string(static_cast<size_t>(width) - text.size(), fill) + std::string(text);
 }
 
+std::string QuotedStr(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
 std::string ZeroATfirst(std::int64_t value, int width) {
   char buffer[96];
   int length =

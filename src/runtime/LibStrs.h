@@ -21,6 +21,9 @@ std::string PadL(std::string_view text, std::initializer_list<int> widthAndFill)
 std::string ZeroATfirst(std::int64_t value, int width);
 std::string SwapStr(std::string_view text, std::string_view oldText, std::string_view newText,
                     bool trim);
+// The text in single quotes with each quote doubled: a literal of SQL statements. Safe for
+// GB and Big5 texts, whose second bytes are never a quote.
+std::string QuotedStr(std::string_view text);
 bool IsLocalAddress(std::string_view address);
 std::string GetCHTButtonCaption(std::string_view buttonName);
 // name #3 element0 #3 then element i #3 for i = 1..count, count being element 0.

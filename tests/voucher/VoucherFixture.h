@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +22,15 @@
 #include "voucher/format/QCPR31FmtF.h"
 
 namespace nv::testing {
+
+// The names of a folder's files, sorted.
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class TfrmVoucherHost : public TfrmQCPTest, public IVRFormatOwner {
   NV_CLASS(TfrmVoucherHost, TfrmQCPTest)
@@ -88,14 +99,32 @@ class VoucherSuite : public DemoSuite {
   }
 
   // The print counts of the records, by document type + number.
-  std::string PrintCount(const std::string& type, const std::string& number) {
+  std::string PrintCount(const std::string& type, const std::string& number,
+                         const std::string& column = "TD021") {
+    std::vector<std::string> rows = Select("SELECT " + column + " FROM GMPTD WHERE TD001='" + type +
+                                           "' AND TD002='" + number + "'");
+    return rows.empty() ? "?" : rows.front();
+  }
+
+  // The first column of a query's rows, through the counter's SIMPLESQL.
+  std::vector<std::string> Select(const std::string& query) {
     Variant rows;
-    Host()->GetCounterValue("SIMPLESQL",
-                            Variant::ArrayOf({Variant("SELECT TD021 FROM GMPTD WHERE TD001='" +
-                                                      type + "' AND TD002='" + number + "'"),
-                                              Variant("TD021")}),
-                            rows);
-    return rows.IsArray() ? VarToStr(rows.At(rows.LowBound(), 0)) : "?";
+    Host()->GetCounterValue("SIMPLESQL", Variant::ArrayOf({Variant(query)}), rows);
+    std::vector<std::string> values;
+    if (rows.IsArray())
+      for (int i = rows.LowBound(); i <= rows.HighBound(); ++i)
+        values.push_back(VarToStr(rows.At(i, 0)));
+    return values;
+  }
+
+  // A format form whose report is rendered for the demo vouchers the condition selects.
+  template <class T = TfrmQCPR31Fmt>
+  T* Rendered(const std::string& condition, int printMode = 0) {
+    auto* form = NewFormat<T>();
+    form->PrintMode = printMode;
+    EXPECT_EQ(form->OpenData(demo::LineClearanceStatement(condition)), 1);
+    EXPECT_TRUE(form->PrepareReport());
+    return form;
   }
 
   // `tallyd serve` on a free loopback port; the client configuration names it.

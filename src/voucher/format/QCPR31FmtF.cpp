@@ -12,10 +12,6 @@ namespace {
 constexpr const char* kMainTable = "$$GMPTD";
 constexpr const char* kPrintCountColumn = "TD021";
 
-std::string QuotedLiteral(const std::string& value) {
-  return "'" + SwapStr(value, "'", "''", false) + "'";
-}
-
 }  // namespace
 
 int TfrmQCPR31Fmt::OpenData(const std::string& query) {
@@ -35,8 +31,8 @@ int TfrmQCPR31Fmt::OpenData(const std::string& query) {
 
 std::string TfrmQCPR31Fmt::PrintCountCondition() const {
   TDataSet* data = ClientDataSet1;
-  return "TD001=" + QuotedLiteral(data->FieldByName("TD001").AsString()) +
-         " and TD002=" + QuotedLiteral(data->FieldByName("TD002").AsString());
+  return "TD001=" + QuotedStr(data->FieldByName("TD001").AsString()) +
+         " and TD002=" + QuotedStr(data->FieldByName("TD002").AsString());
 }
 
 void TfrmQCPR31Fmt::QRGroupBeforePrint(TQRCustomBand* sender, bool& printBand) {

@@ -3,6 +3,7 @@
 #include "framework/BaseGene.h"
 #include "framework/SuiteCalls.h"
 #include "platform/designer/DreamDesigner.h"
+#include "platform/report/QRProgress.h"
 #include "runtime/BatonINI.h"
 #include "runtime/LibStrs.h"
 
@@ -136,7 +137,11 @@ void TfrmVRBaseFmt::QuickRep1StartPage(TQuickRep* sender) {
   ++RenderedPages;
 }
 
-void TfrmVRBaseFmt::QuickRep1Preview(TQuickRep* sender) {}
+// Rendering for a preview or a send runs in PrepareReport's progress window, never in the
+// platform's own preview.
+void TfrmVRBaseFmt::QuickRep1Preview(TQuickRep* sender) {
+  if (progress_ != nullptr) progress_->SetQRPrinter(QuickRep1->QRPrinter());
+}
 
 // ---- Extension fields: what the base layout offers --------------------------------------
 

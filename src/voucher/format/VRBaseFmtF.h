@@ -24,6 +24,9 @@ namespace nv {
 
 class TfrmBaseGene;
 class TDreamDesigner;
+class TBitmap;
+class TQRProgressForm;
+struct TPrintResult;
 
 // What a format form asks of the voucher option form that owns it, beyond what every
 // option form offers (connection, server objects, user, company, counter calls).
@@ -100,7 +103,17 @@ class TfrmVRBaseFmt : public TNVForm {
   bool KeepTopMargin = true;
   bool CancelRequested = false;
   bool SendError = false;
+  // name=value: the value is e-mail address|fax number|page list, the page list items
+  // page,table;column;condition; naming each page's print-count update.
   TStringList* Recipients() const { return recipients_.get(); }
+
+  // Picture kinds of the page export and send kinds of SendVoucher.
+  static constexpr int kPictureBMP = 0;
+  static constexpr int kPictureJPG = 1;
+  static constexpr int kPictureGIF = 2;
+  static constexpr int kPicturePDF = 3;
+  static constexpr int kSendEmail = 1;
+  static constexpr int kSendFax = 2;
 
   // ---- Virtual operations, in slot order ----
   virtual void OnAsteriskPrint(TObject* sender, std::string& value) {}
@@ -135,6 +148,35 @@ class TfrmVRBaseFmt : public TNVForm {
   // The option form that owns this format form (nullptr when it has none).
   TfrmBaseGene* OptionForm() const;
   IVRFormatOwner* FormatOwner() const;
+
+  // ---- Delivery (VRBaseFmtDelivery.cpp) ----
+  // Renders the report without showing it, in a progress window with Cancel; the task's
+  // other windows are disabled meanwhile. True when the rendering finished uncancelled.
+  bool PrepareReport();
+  // Renders and prints on the report's printer (a CUPS queue or the file printer).
+  TPrintResult PrintVoucher();
+  // Voucher page `page` (1-based) as a picture file: fileName gets the extension written.
+  // False when the page was not rendered or the file could not be written.
+  bool SavePageAsPicture(std::string& fileName, int kind, int page);
+  // Every rendered page to base + its number, zero-padded to the digits of the page count.
+  bool SavePagesAsPictures(const std::string& baseName, int kind);
+  // A JPG or GIF through the suite's picture writer in the client folder's C_NVBIN: 0 when
+  // written (fileName then carries the writer's extension).
+  int BmpToFile(const TBitmap& bitmap, int kind, std::string& fileName);
+  // The temporary folder + program code + "_" + time stamp + "_": where sent pages go.
+  std::string MakeSendFileBase();
+  // The pictures of one recipient's page list, raising each page's print count; on failure
+  // or cancel no file is left and the result is false.
+  bool MakeAttachments(const std::string& pageList, const std::string& baseName, int kind,
+                       std::vector<std::string>& files);
+  // Sends the rendered pages to the recipients the layout collected: kind 1 e-mail, 2 fax
+  // (target: the fax menu's "name(address)"). False when nothing could be sent.
+  bool SendVoucher(int kind, int pictureKind, const std::string& target);
+  void SendByEmail(int pictureKind);
+  void SendByFax(int pictureKind, const std::string& server);
+  // One row of the send log: text is recipient|message; the outcome follows SendError.
+  void WriteSendLog(const std::string& text);
+  void RequestCancel() { CancelRequested = true; }
 
   // ---- Print-time formatting (VRBaseFmtFields.cpp) ----
   void OnDatePrint(TObject* sender, std::string& value);
@@ -193,8 +235,14 @@ class TfrmVRBaseFmt : public TNVForm {
   // Form text of this form relative to a fresh instance of its class.
   std::string DifferenceText();
   void ReadLayoutText(const std::string& text);
+  // The e-mail subject as the user confirms it, in the mail system's code page.
+  std::string AskMailSubject();
+  // A dialog of a delivery step, owned by this form, its texts in the interface code page.
+  template <class T>
+  T* NewDeliveryDialog();
 
  private:
+  TQRProgressForm* progress_ = nullptr;  // while PrepareReport renders
   std::unique_ptr<TStringList> sysParams_;
   std::unique_ptr<TStringList> companyList_;
   std::unique_ptr<TStringList> userComponents_;
