@@ -27,22 +27,31 @@ const std::string kTwelve = " AND (TD001='QC01' OR (TD001='QC02' AND TD002<='202
 const std::vector<std::pair<std::string, std::string>> kThreeKeys{
     {"QC01", "20240301001"}, {"QC01", "20240302001"}, {"QC01", "20240305001"}};
 
-// The share of pixels of the picture that differ from the sheet region starting at
-// (left, top) by more than a 16-bit colour's rounding.
-double Mismatch(const TBitmap& picture, const TRasterImage& sheet, int left, int top) {
+// The share of pixels of the picture that differ by more than a 16-bit colour's rounding from
+// the pixels of the same place of another picture of the given size.
+double Mismatch(const TBitmap& picture, int width, int height,
+                const std::function<TColor(int x, int y)>& other) {
   long differing = 0, compared = 0;
-  for (int y = 0; y < picture.Height() && top + y < sheet.Height; ++y) {
-    const std::uint8_t* row = sheet.Bits.data() + std::size_t(top + y) * sheet.Stride;
-    for (int x = 0; x < picture.Width() && left + x < sheet.Width; ++x) {
-      const std::uint8_t* p = row + 4 * (left + x);  // blue, green, red, unused
-      TColor c = picture.Pixel(x, y);                // red in the low byte
-      int d = std::max({std::abs(int(c & 0xFF) - p[2]), std::abs(int((c >> 8) & 0xFF) - p[1]),
-                        std::abs(int((c >> 16) & 0xFF) - p[0])});
+  for (int y = 0; y < picture.Height() && y < height; ++y) {
+    for (int x = 0; x < picture.Width() && x < width; ++x) {
+      const TColor a = picture.Pixel(x, y), b = other(x, y);
+      int d = 0;
+      for (int shift : {0, 8, 16})
+        d = std::max(d, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
       ++compared;
       if (d > 8) ++differing;
     }
   }
   return compared == 0 ? 1.0 : double(differing) / compared;
+}
+
+// The same for the region of a rendered sheet starting at (left, top).
+double Mismatch(const TBitmap& picture, const TRasterImage& sheet, int left, int top) {
+  return Mismatch(picture, sheet.Width - left, sheet.Height - top, [&](int x, int y) {
+    const std::uint8_t* p =
+        sheet.Bits.data() + std::size_t(top + y) * sheet.Stride + 4 * (left + x);
+    return TColor(p[2] | (p[1] << 8) | (p[0] << 16));  // stored blue, green, red
+  });
 }
 
 // Runs the action once the delivery's loop lets pending messages through: what a user's
@@ -57,8 +66,7 @@ void WhenMessagesRun(TForm& window, std::function<void()> action) {
 std::string PdfInfo(const std::string& pdf, const std::string& key) {
   const std::string out = RunCommand("pdfinfo '" + pdf + "'").out;
   const std::size_t at = out.find("\n" + key + ":");
-  return at == std::string::npos ? "?"
-                                 : Trim(GetToken(out.substr(at + key.size() + 2), "\n", 1));
+  return at == std::string::npos ? "?" : Trim(GetToken(out.substr(at + key.size() + 2), "\n", 1));
 }
 
 template <class T>
@@ -142,32 +150,38 @@ TEST_F(DeliverySuite, PictureFilesOpenInOtherPrograms) {
   struct Case {
     int kind;
     const char* extension;
-    const char* format;
-  } cases[] = {{TfrmVRBaseFmt::kPictureBMP, ".bmp", "BMP3 816x528"},
-               {TfrmVRBaseFmt::kPictureJPG, ".jpg", "JPEG 816x528"},
-               {TfrmVRBaseFmt::kPictureGIF, ".gif", "GIF 816x528"},
-               {TfrmVRBaseFmt::kPicturePDF, ".pdf", "PDF 816x528"}};
+    const char* command;
+    const char* shows;
+  } cases[] = {{TfrmVRBaseFmt::kPictureBMP, ".bmp", "identify -format '%m %wx%h'", "BMP3 816x528"},
+               {TfrmVRBaseFmt::kPictureJPG, ".jpg", "identify -format '%m %wx%h'", "JPEG 816x528"},
+               {TfrmVRBaseFmt::kPictureGIF, ".gif", "identify -format '%m %wx%h'", "GIF 816x528"},
+               {TfrmVRBaseFmt::kPicturePDF, ".pdf", "file -b", "PDF document, version 1.4"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extension);
     std::string name = folder + "QC01_1";
     ASSERT_TRUE(form->SavePageAsPicture(name, c.kind, 1)) << HeadlessInteraction().JournalText();
     EXPECT_EQ(name, folder + "QC01_1" + c.extension) << "the writer's extension is kept";
-    TCommandRun identify = RunCommand("identify -format '%m %wx%h' '" + name + "'");
-    EXPECT_EQ(identify.status, 0) << identify.out;
-    EXPECT_EQ(identify.out, c.format);
+    TCommandRun run = RunCommand(std::string(c.command) + " '" + name + "'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.rfind(c.shows, 0), 0u) << run.out;
   }
   const std::string pdf = folder + "QC01_1.pdf";
   TCommandRun check = RunCommand("qpdf --check '" + pdf + "'");
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(PdfInfo(pdf, "Page size"), "816 x 528 pts");
-  std::string content;
-  ASSERT_TRUE(ReadWholeFile(pdf, content));
-  EXPECT_NE(content.find("816 0 0 528 0 0 cm"), std::string::npos) << "drawn over the whole page";
   // at 72 dots an inch a unit is a pixel: the page comes back as the picture it was made of
+  // (pdftocairo draws an image 1:1 pixel for pixel, where pdftoppm smooths it)
   const std::string png = QC_BINARY_DIR "/tests/voucher/half_page_voucher";
-  ASSERT_EQ(RunCommand("pdftoppm -r 72 -singlefile -png '" + pdf + "' '" + png + "'").status, 0);
-  TCommandRun back = RunCommand("identify -format '%wx%h' '" + png + ".png'");
-  EXPECT_EQ(back.out, "816x528");
+  ASSERT_EQ(RunCommand("pdftocairo -r 72 -singlefile -png '" + pdf + "' '" + png + "'").status, 0);
+  ASSERT_EQ(RunCommand("convert '" + png + ".png' 'BMP3:" + folder + "back.bmp'").status, 0);
+  TBitmap picture, back;
+  picture.LoadFromFile(folder + "QC01_1.bmp");
+  back.LoadFromFile(folder + "back.bmp");
+  ASSERT_EQ(back.Width(), 816);
+  ASSERT_EQ(back.Height(), 528);
+  EXPECT_LT(Mismatch(back, picture.Width(), picture.Height(),
+                     [&](int x, int y) { return picture.Pixel(x, y); }),
+            0.001);
 }
 
 TEST_F(DeliverySuite, PictureWriterFailuresAreShownAndNothingIsWritten) {
