@@ -10,6 +10,7 @@
 
 #include "VoucherFixture.h"
 #include "delivery/DeliveryFixture.h"
+#include "platform/core/Deliveries.h"
 #include "platform/graphics/Printers.h"
 #include "platform/os/FileUtils.h"
 #include "platform/report/QRProgress.h"
@@ -90,8 +91,11 @@ TEST_F(DeliverySuite, PagePicturesAreNumberedToTheDigitsOfThePageCount) {
     auto* form = Rendered(c.condition);
     EXPECT_EQ(form->RenderedPages, int(c.names.size()));
     const std::string folder = TempFolder("pages");
+    ClearDeliveries();
     EXPECT_TRUE(form->SavePagesAsPictures(folder + "V", TfrmVRBaseFmt::kPictureBMP));
     EXPECT_EQ(FilesIn(folder), c.names);
+    ASSERT_EQ(Deliveries().size(), c.names.size()) << "each file is listed for the shell";
+    EXPECT_EQ(DeliveryText(Deliveries().back()), "wrote " + folder + c.names.back());
     EXPECT_TRUE(form->Enabled());
     EXPECT_EQ(Shown<TfrmVRConvPic>(), nullptr) << "the progress dialog is gone";
     form->Free();

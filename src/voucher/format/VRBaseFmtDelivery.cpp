@@ -9,6 +9,7 @@
 #include "framework/BaseGene.h"
 #include "platform/com/ComObj.h"
 #include "platform/core/DateUtils.h"
+#include "platform/core/Deliveries.h"
 #include "platform/core/Format.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/os/FileUtils.h"
@@ -235,6 +236,7 @@ bool TfrmVRBaseFmt::SavePagesAsPictures(const std::string& baseName, int kind) {
     std::string name = baseName + PadL(IntToStr(i), {digits, '0'});
     result = SavePageAsPicture(name, kind, i);
     if (!result) break;
+    RecordDelivery({TDelivery::Written, name, "", 1, 0});
     Application()->ProcessMessages();
     if (CancelRequested) break;
   }
