@@ -14,6 +14,7 @@
 #include "platform/graphics/Printers.h"
 #include "platform/os/FileUtils.h"
 #include "platform/report/QRProgress.h"
+#include "platform/ui/FormPicture.h"
 #include "runtime/LibStrs.h"
 #include "voucher/format/VRConvPicF.h"
 
@@ -283,6 +284,65 @@ TEST_F(DeliverySuite, CancellingThePictureDialogStopsAfterThePageBeingWritten) {
   EXPECT_TRUE(files.empty());
   EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"V1.bmp"});
   EXPECT_TRUE(form->Enabled());
+}
+
+// The preview shows the send buttons the option form allows, the fax program's servers in
+// the fax menu, and without the fax program offers no way of sending; previewing raises no
+// print count, and the window and its menu entries are gone afterwards.
+TEST_F(DeliverySuite, PreviewOffersTheSendButtonsTheOptionsAllow) {
+  struct Case {
+    int sendOptions;
+    bool faxProgram;
+    bool emailShown, emailEnabled, faxShown, faxEnabled;
+    std::vector<std::string> faxServers;
+  } cases[] = {
+      {0, true, false, false, false, false, {}},
+      {1, true, true, true, false, false, {}},
+      {3,
+       true,
+       true,
+       true,
+       true,
+       true,
+       {SysText("本地传真") + "(127.0.0.1)", SysText("分厂传真") + "(10.0.0.2)"}},
+      {3, false, true, false, true, false, {}},
+  };
+  std::vector<int> before;
+  for (const auto& [type, number] : kThreeKeys)
+    before.push_back(StrToIntDef(PrintCount(type, number), -9));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.sendOptions << (c.faxProgram ? "" : " no fax program"));
+    auto* form = NewFormat();
+    ASSERT_EQ(form->OpenData(demo::LineClearanceStatement(kThree)), 1);
+    form->SendOptions = c.sendOptions;
+    const std::size_t components = form->Components().size();
+    if (!c.faxProgram) RegisterComServer("DEVIDA.APP", ClientPath() + "missing/NVFax.so");
+    bool shown = false;
+    Application()->PushModalDriver([&](TForm& window) {
+      auto& preview = dynamic_cast<TfrmVRPreview&>(window);
+      shown = true;
+      EXPECT_EQ(preview.QRPreview->PageCount(), 2);
+      EXPECT_EQ(preview.QRPreview->PageNumber(), 1);
+      EXPECT_EQ(preview.QRPreview->Zoom(), 100);
+      EXPECT_EQ(preview.btnEmail->Visible(), c.emailShown);
+      EXPECT_EQ(preview.btnEmail->Enabled(), c.emailEnabled);
+      EXPECT_EQ(preview.btnFax->Visible(), c.faxShown);
+      EXPECT_EQ(preview.btnFax->Enabled(), c.faxEnabled);
+      std::vector<std::string> servers;
+      for (int i = 0; i < preview.PopupMenuSendFax->Items()->Count(); ++i)
+        servers.push_back(preview.PopupMenuSendFax->Items()->Items(i)->Caption());
+      EXPECT_EQ(servers, c.faxServers);
+      if (c.faxEnabled)  // for people to look at
+        SaveFormPicture(preview, QC_BINARY_DIR "/tests/voucher/preview_with_send_buttons.png");
+    });
+    form->PreviewVoucher();
+    if (!c.faxProgram) UnregisterComClass("DEVIDA.APP");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form->Components().size(), components) << "menu entries and window are freed";
+    form->Free();
+  }
+  for (std::size_t i = 0; i < kThreeKeys.size(); ++i)
+    EXPECT_EQ(StrToIntDef(PrintCount(kThreeKeys[i].first, kThreeKeys[i].second), -1), before[i]);
 }
 
 int PrinterIndexOf(const std::string& name) {

@@ -117,6 +117,55 @@ bool TfrmVRBaseFmt::PrepareReport() {
   return printer.Status() == mpFinished && !printer.Cancelled();
 }
 
+void TfrmVRBaseFmt::PreviewVoucher() {
+  if (!PrepareReport()) return;
+  auto* preview = nv::Create<TfrmVRPreview>(this);
+  std::vector<TMenuItem*> faxServers;
+  TFinally release([&] {
+    for (TMenuItem* item : faxServers) delete item;
+    preview->Free();
+  });
+  preview->Report = QuickRep1;
+  preview->QRPreview->SetQRPrinter(QuickRep1->QRPrinter());
+  preview->SetZoomPercent(100);
+  preview->GoToPage(1);
+  SetForegroundWindow(preview->Handle());
+  ShowSendButtons(*preview, faxServers);
+  if (NvConverter != nullptr) NvConverter->DoTranslate(*preview, "", true);
+  QuickRep1->ReportTitle = ConvertUI(QuickRep1->ReportTitle);
+  preview->ShowModal();
+}
+
+void TfrmVRBaseFmt::ShowSendButtons(TfrmVRPreview& preview, std::vector<TMenuItem*>& faxServers) {
+  const bool email = SendOptions > 0 && (SendOptions & 1) != 0;
+  const bool fax = SendOptions > 0 && (SendOptions & 2) != 0;
+  preview.btnEmail->SetVisible(email);
+  preview.btnEmail->SetEnabled(email);
+  preview.btnFax->SetVisible(fax);
+  preview.btnFax->SetEnabled(fax);
+  if (fax) {
+    try {
+      const Variant program = CreateOleObject(kFaxProgID);
+      program.Call("RefreshFaxServerInfo");
+      const int count = program.Call("FaxServerCount").AsInteger();
+      for (int i = 0; i < count; ++i) {
+        auto* item = nv::Create<TMenuItem>(this);
+        faxServers.push_back(item);
+        std::vector<Variant> info{Variant(i), Variant(std::string()), Variant(std::string())};
+        program.CallRef("GetFaxServerInfo", info);
+        item->SetCaption(ConvertUI(VarToStr(info[1])) + "(" + VarToStr(info[2]) + ")");
+        item->OnClick = TNotifyEvent(&preview, &TfrmVRPreview::FaxMenuItemClick);
+        preview.PopupMenuSendFax->Items()->Add(item);
+      }
+    } catch (const std::exception&) {
+      // without the fax program neither way of sending is offered
+      preview.btnEmail->SetEnabled(false);
+      preview.btnFax->SetEnabled(false);
+    }
+  }
+  preview.ToolBar1->ArrangeButtons();
+}
+
 TPrintResult TfrmVRBaseFmt::PrintVoucher() {
   QuickRep1->ReportTitle = ConvertUI(QuickRep1->ReportTitle);
   return QuickRep1->Print();

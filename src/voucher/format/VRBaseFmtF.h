@@ -19,6 +19,7 @@
 #include "platform/report/VRSQLBuilder.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdCtrls.h"
+#include "preview/VRPreviewF.h"
 
 namespace nv {
 
@@ -45,7 +46,8 @@ class IVRFormatOwner {
   virtual void EndDesign() = 0;
 };
 
-class TfrmVRBaseFmt : public TNVForm {
+// The format form owns the preview window of its report and answers what the window asks.
+class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
   NV_CLASS(TfrmVRBaseFmt, TNVForm)
  public:
   static constexpr const char* kStandardFormat = "<NEW>";
@@ -153,11 +155,14 @@ class TfrmVRBaseFmt : public TNVForm {
   // Renders the report without showing it, in a progress window with Cancel; the task's
   // other windows are disabled meanwhile. True when the rendering finished uncancelled.
   bool PrepareReport();
+  // Renders, then shows the preview window modally: e-mail and fax buttons by SendOptions,
+  // the fax program's servers in the fax menu.
+  void PreviewVoucher();
   // Renders and prints on the report's printer (a CUPS queue or the file printer).
   TPrintResult PrintVoucher();
   // Voucher page `page` (1-based) as a picture file: fileName gets the extension written.
   // False when the page was not rendered or the file could not be written.
-  bool SavePageAsPicture(std::string& fileName, int kind, int page);
+  bool SavePageAsPicture(std::string& fileName, int kind, int page) override;
   // Every rendered page to base + its number, zero-padded to the digits of the page count.
   bool SavePagesAsPictures(const std::string& baseName, int kind);
   // A JPG or GIF through the suite's picture writer in the client folder's C_NVBIN: 0 when
@@ -171,12 +176,19 @@ class TfrmVRBaseFmt : public TNVForm {
                        std::vector<std::string>& files);
   // Sends the rendered pages to the recipients the layout collected: kind 1 e-mail, 2 fax
   // (target: the fax menu's "name(address)"). False when nothing could be sent.
-  bool SendVoucher(int kind, int pictureKind, const std::string& target);
+  bool SendVoucher(int kind, int pictureKind, const std::string& target) override;
   void SendByEmail(int pictureKind);
   void SendByFax(int pictureKind, const std::string& server);
   // One row of the send log: text is recipient|message; the outcome follows SendError.
   void WriteSendLog(const std::string& text);
   void RequestCancel() { CancelRequested = true; }
+
+  // ---- What the preview window asks of its owner ----
+  void SetPrintMode(int mode) override { PrintMode = mode; }
+  std::string PreviewUserId() const override { return UserId; }
+  std::string PreviewProgramCode() const override { return ProgramCode; }
+  int PreviewRenderedPages() const override { return RenderedPages; }
+  TCodeConverter& PreviewConverter() override { return *NvConverter; }
 
   // ---- Print-time formatting (VRBaseFmtFields.cpp) ----
   void OnDatePrint(TObject* sender, std::string& value);
@@ -235,6 +247,9 @@ class TfrmVRBaseFmt : public TNVForm {
   // Form text of this form relative to a fresh instance of its class.
   std::string DifferenceText();
   void ReadLayoutText(const std::string& text);
+  // The preview's e-mail and fax buttons by SendOptions; the fax servers' menu entries,
+  // owned by this form, are added to faxServers.
+  void ShowSendButtons(TfrmVRPreview& preview, std::vector<TMenuItem*>& faxServers);
   // The e-mail subject as the user confirms it, in the mail system's code page.
   std::string AskMailSubject();
   // A dialog of a delivery step, owned by this form, its texts in the interface code page.
