@@ -128,6 +128,26 @@ TEST_F(QCPR31FmtSuite, APrintCountConditionQuotesItsValues) {
   EXPECT_EQ(form->PrintCountCondition(), "TD001='QC01' and TD002='x'' OR ''1''=''1'");
 }
 
+// A typed fax number or address becomes the one recipient of every voucher page, each page
+// counted as sent for its own voucher; a recipient the layout collected itself replaces it.
+TEST_F(QCPR31FmtSuite, ATypedTargetReceivesEveryVoucherPage) {
+  auto* form = NewFormat();
+  form->TypedRecipient = {"a@example.com", "a@example.com", "", "$$GMPTD", "TD022"};
+  ASSERT_EQ(form->OpenData(demo::LineClearanceStatement(
+                " AND (TD001='QC01' AND TD002 IN ('20240301001','20240302001'))")),
+            1);
+  form->QuickRep1->Prepare();
+  EXPECT_EQ(form->Recipients()->Text(),
+            "a@example.com=a@example.com||1,$$GMPTD;TD022;TD001='QC01' and "
+            "TD002='20240301001';2,$$GMPTD;TD022;TD001='QC01' and TD002='20240302001';\r\n");
+  form->QuickRep1->Prepare();
+  EXPECT_EQ(form->Recipients()->Count(), 1) << "each rendering starts the list afresh";
+  form->Recipients()->Add("Supplier=s@example.com||");
+  bool print = true;
+  form->QRGroupBeforePrint(form->QRGroup, print);
+  EXPECT_EQ(form->Recipients()->Text(), "Supplier=s@example.com||\r\n");
+}
+
 // A Letter sheet of two line-clearance vouchers, for people to look at.
 TEST_F(QCPR31FmtSuite, DrawsASheetOfTwoVouchers) {
   auto* form = NewFormat();

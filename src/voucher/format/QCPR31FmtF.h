@@ -32,6 +32,7 @@ class TfrmQCPR31Fmt : public TfrmVRFormat {
   // The print-count condition of the record under the cursor, its values quoted as SQL
   // text literals.
   std::string PrintCountCondition() const;
+  std::string VoucherCondition() const override { return PrintCountCondition(); }
 };
 
 }  // namespace nv

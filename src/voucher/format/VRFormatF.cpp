@@ -138,9 +138,27 @@ void TfrmVRFormat::QRGroupBeforePrint(TQRCustomBand* sender, bool& printBand) {
   lblNextPage->SetEnabled(DesignFlags[dfNextPage]);
   lblNoData->SetEnabled(DesignFlags[dfNoData]);
   ++RenderedPages;
+  AddTypedRecipientPage();
   if (SysParam("Sys060") == "Y" && SignOffRequested && SignOffEnabled &&
       !QRGroup->Expression.empty() && lblPageNo->Caption == "1")
     ShowSignOff(QRGroup->Expression);
+}
+
+void TfrmVRFormat::AddTypedRecipientPage() {
+  const std::string& name = TypedRecipient.Name;
+  if (name.empty()) return;
+  TStringList& recipients = *Recipients();
+  const int own = recipients.IndexOfName(name);
+  // recipients the layout collected itself are the ones a send goes to
+  if (recipients.Count() > (own >= 0 ? 1 : 0)) {
+    if (own >= 0) recipients.Delete(own);
+    return;
+  }
+  const std::string pages = own >= 0 ? GetToken(recipients.ValueFromIndex(own), "|", 3) : "";
+  const std::string value = TypedRecipient.Address + "|" + TypedRecipient.FaxNumber + "|" + pages +
+                            IntToStr(RenderedPages) + "," + TypedRecipient.Table + ";" +
+                            TypedRecipient.Column + ";" + VoucherCondition() + ";";
+  recipients.SetValue(name, value);
 }
 
 void TfrmVRFormat::QRDetailBandBeforePrint(TQRCustomBand* sender, bool& printBand) {

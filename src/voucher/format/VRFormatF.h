@@ -80,6 +80,20 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   Variant SignOffData;
   std::string SignOffXml;
 
+  // A fax number or e-mail address the option form had typed, for a layout that collects no
+  // recipient itself: it becomes the one recipient of every rendered voucher page, each page
+  // counted as sent in Table.Column for its voucher's condition.
+  struct TTypedRecipient {
+    std::string Name;
+    std::string Address;
+    std::string FaxNumber;
+    std::string Table;
+    std::string Column;
+  };
+  TTypedRecipient TypedRecipient;
+  // The condition that names the voucher under the cursor; empty for a layout without one.
+  virtual std::string VoucherCondition() const { return {}; }
+
   // ---- Overrides ----
   void OnAsteriskPrint(TObject* sender, std::string& value) override;
   void BindData() override;
@@ -125,6 +139,8 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
  private:
   std::array<TQRLabel*, 8> FlaggedLabels() const;
   void CountGroups();
+  // The typed recipient gains the page just started, while the layout collects no other.
+  void AddTypedRecipientPage();
 
   std::unique_ptr<TStringList> signInLines_;
   std::unique_ptr<TStringList> noteLines_;

@@ -1,0 +1,366 @@
+// The line-clearance option window against the demo installation's server: the statement the
+// server receives for the user's conditions, no data and a stopped server, print counts, the
+// format list, and condition schemes with date rules.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "VoucherFixture.h"
+#include "platform/graphics/Printers.h"
+#include "platform/report/QRSetup.h"
+#include "platform/rtti/StringList.h"
+#include "runtime/LibStrs.h"
+#include "voucher/options/QCPR31Optf.h"
+
+namespace nv::testing {
+
+namespace {
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct TFreeForm {
+  void operator()(TForm* f) const { f->Free(); }
+};
+
+class OptionSuite : public VoucherSuite {
+ public:
+  static void SetUpTestSuite() {
+    DemoSuite::SetUpTestSuite();
+    // the server writes every statement it runs to its trace
+    const std::string config = ServerPath() + "BatonS.ini";
+    std::string text = ReadFile(config);
+    const std::string off = "Enabled=0";
+    text.replace(text.find(off), off.size(), "Enabled=1");
+    std::ofstream(config, std::ios::binary) << text;
+  }
+
+ protected:
+  void SetUp() override {
+    VoucherSuite::SetUp();
+    RegisterVoucherOptionClasses();
+    printed_ = std::filesystem::temp_directory_path() / ("qc_options_" + std::to_string(getpid()));
+    std::filesystem::create_directories(printed_);
+    SetFilePrinterFolder(printed_.string());
+  }
+  void TearDown() override {
+    Application()->ProcessMessages();
+    options_.clear();
+    std::filesystem::remove_all(printed_);
+    SetFilePrinterFolder("");
+    VoucherSuite::TearDown();
+  }
+
+  // The option form as the controller makes it: no owner, the module's path, the shell's
+  // service object, the start parameters; it prints to the file printer.
+  TfrmQCPR31* NewOption() {
+    auto* form = nv::Create<TfrmQCPR31>(nullptr);
+    options_.emplace_back(form);
+    form->SetShellServices(NewManager());
+    form->SetModulePath(QC_BINARY_DIR "/src/module/QCPR31C.so");
+    EXPECT_TRUE(form->Initialize(StartParams())) << U(form->TextLog());
+    form->SetPrinterIndex(static_cast<int>(QRPrinterNames().size()) - 1);
+    HeadlessInteraction().Reset();
+    return form;
+  }
+
+  static std::string TraceFile() { return ServerPath() + "Log/tallyd-trace.log"; }
+  static void ClearTrace() { std::ofstream(TraceFile(), std::ios::trunc); }
+  // The last line-clearance statement the server ran, as it received it.
+  static std::string LastStatement() {
+    std::istringstream lines(ReadFile(TraceFile()));
+    std::string line, last;
+    while (std::getline(lines, line))
+      if (line.find(" UNION ALL ") != std::string::npos) last = line;
+    const std::size_t ms = last.find(" ms=");
+    if (ms == std::string::npos) return {};
+    return last.substr(last.find(' ', ms + 1) + 1);
+  }
+  // The demo database keeps its tables without a prefix.
+  static std::string Received(const std::string& statement) {
+    return SwapStr(statement, "$$", "", false);
+  }
+
+  std::vector<std::unique_ptr<TForm, TFreeForm>> options_;
+  std::filesystem::path printed_;
+};
+
+// The form's conditions for one case; defaults are those of a fresh window.
+struct TConditions {
+  const char* type = "QC01";
+  const char* numberFrom = "";
+  const char* numberTo = "";
+  std::vector<std::string> numbers;  // list mode of the number panel
+  const char* documentFrom = "";
+  const char* documentTo = "";
+  const char* clearanceFrom = "";
+  const char* clearanceTo = "";
+  int audit = 3;  // 全部
+  int print = 1;  // 未打印
+  bool permit = false;
+  bool fax = false;
+};
+
+void Enter(TfrmQCPR31& form, const TConditions& c) {
+  form.edtTD001->SetText(c.type);
+  if (!c.numbers.empty()) {
+    form.splTD002->SetUserChoice(false);
+    for (const std::string& n : c.numbers) form.splTD002->ListBox->AddItem({n});
+  } else {
+    form.splTD002->edBegin->SetText(c.numberFrom);
+    form.splTD002->edFinal->SetText(c.numberTo);
+  }
+  form.splTD003->edBegin->SetText(c.documentFrom);
+  form.splTD003->edFinal->SetText(c.documentTo);
+  form.splTD008->edBegin->SetText(c.clearanceFrom);
+  form.splTD008->edFinal->SetText(c.clearanceTo);
+  form.cboTD017->SetItemIndex(c.audit);
+  form.cboTD021->SetItemIndex(c.print);
+  form.chkTD015->SetChecked(c.permit);
+  if (c.fax) {
+    form.rgSendType->SetItemIndex(1);
+    form.rgSendTypeClick(form.rgSendType);
+    form.edtFaxEmailData->SetText("021-55550101");
+  }
+}
+
+struct TStatementCase {
+  const char* name;
+  TConditions conditions;
+  std::string both;       // what both branches get after their kind
+  std::string firstOnly;  // what the first branch alone gets
+};
+
+// A table of condition sets: the statement the server receives is the form's text byte for
+// byte, conditions quoted as SQL literals.
+TEST_F(OptionSuite, TheServerReceivesTheStatementOfTheConditions) {
+  const TStatementCase cases[] = {
+      {"document type only: empty ranges, not printed, no permit",
+       {},
+       " and (TD001='QC01') and (TD021=0) and (TD015='N')",
+       ""},
+      {"full ranges of number and both dates",
+       {.numberFrom = "20240301001",
+        .numberTo = "20240331999",
+        .documentFrom = "2024/03/01",
+        .documentTo = "2024/03/31",
+        .clearanceFrom = "2024/03/02",
+        .clearanceTo = "2024/04/30"},
+       " and (TD001='QC01') and  (TD002 Between '20240301001' and '20240331999')  and  (TD008 "
+       "Between '20240302' and '20240430')  and  (TD003 Between '20240301' and '20240331')  and "
+       "(TD021=0) and (TD015='N')",
+       ""},
+      {"a begin without an end, a date range typed backwards",
+       {.numberFrom = "20240305001", .documentFrom = "2024/03/31", .documentTo = "2024/03/01"},
+       " and (TD001='QC01') and  (TD002>= '20240305001') and  (TD003 Between '20240301' and "
+       "'20240331')  and (TD021=0) and (TD015='N')",
+       ""},
+      {"user-choice list of numbers",
+       {.numbers = {"20240301001", "20240302001"}},
+       " and (TD001='QC01') and (TD002 IN ('20240301001', '20240302001')) and (TD021=0) and "
+       "(TD015='N')",
+       ""},
+      {"audited, printed, permit issued",
+       {.audit = 0, .print = 0, .permit = true},
+       " and (TD001='QC01') and (TD017='Y' ) and (TD021<>0) and (TD015='Y')",
+       ""},
+      {"not audited, any print status",
+       {.audit = 1, .print = 2},
+       " and (TD001='QC01') and (TD017='N' ) and (TD015='N')",
+       ""},
+      {"voided",
+       {.audit = 2},
+       " and (TD001='QC01') and (TD017='V' ) and (TD021=0) and (TD015='N')",
+       ""},
+      {"fax, not sent: the first branch alone asks for the sent count",
+       {.fax = true},
+       " and (TD001='QC01') and (TD021=0) and (TD015='N')",
+       " and (TD022=0)"},
+      {"a document type with a quote is a value",
+       {.type = "Q'1"},
+       " and (TD001='Q''1') and (TD021=0) and (TD015='N')",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmQCPR31* form = NewOption();
+    Enter(*form, c.conditions);
+    ClearTrace();
+    form->PrintFromConditions(true);
+    EXPECT_EQ(LastStatement(), Received(demo::LineClearanceStatement(c.both, c.firstOnly)));
+  }
+}
+
+TEST_F(OptionSuite, DocumentKeysRestrictBothBranchesToTheQuotedTypeAndNumber) {
+  TfrmQCPR31* form = NewOption();
+  ClearTrace();
+  EXPECT_TRUE(
+      form->PrintFromKeys(Variant::ArrayOf({Variant("QC01"), Variant("20240301001")}), true));
+  EXPECT_EQ(
+      LastStatement(),
+      Received(demo::LineClearanceStatement(" and (TD001='QC01') and (TD002='20240301001')")));
+  ClearTrace();
+  EXPECT_FALSE(
+      form->PrintFromKeys(Variant::ArrayOf({Variant("QC01"), Variant("x' OR '1'='1")}), true));
+  EXPECT_EQ(
+      LastStatement(),
+      Received(demo::LineClearanceStatement(" and (TD001='QC01') and (TD002='x'' OR ''1''=''1')")));
+}
+
+TEST_F(OptionSuite, NoDataWarnsAndAStoppedServerReportsItsAddress) {
+  TfrmQCPR31* form = NewOption();
+  Enter(*form, {.type = "QC99"});
+  EXPECT_FALSE(form->PrintFromConditions(false));
+  EXPECT_EQ(Dialogs(), (std::vector<std::string>{"mtWarning 没有符合条件的数据! "}));
+
+  if (!StartTcpServer()) GTEST_SKIP() << "no tallyd serve";
+  TfrmQCPR31* remote = nullptr;
+  for (int attempt = 0; attempt < 50 && remote == nullptr; ++attempt) {
+    auto* candidate = nv::Create<TfrmQCPR31>(nullptr);
+    options_.emplace_back(candidate);
+    candidate->SetShellServices(NewManager());
+    candidate->SetModulePath(QC_BINARY_DIR "/src/module/QCPR31C.so");
+    if (candidate->Initialize(StartParams())) {
+      remote = candidate;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ASSERT_NE(remote, nullptr);
+  Enter(*remote, {});
+  ::kill(server_, SIGTERM);
+  ::waitpid(server_, nullptr, 0);
+  server_ = 0;
+  HeadlessInteraction().Reset();
+  EXPECT_FALSE(remote->PrintFromConditions(true));
+  const std::vector<std::string> shown = Dialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("mtError 读取数据失败, 请检查应用服务器 localhost:", 0), 0u) << shown[0];
+}
+
+// Printing raises the print count of exactly the printed records by one, each time;
+// previewing raises none.
+TEST_F(OptionSuite, PrintingRaisesThePrintCountsOfThePrintedVouchersOnly) {
+  TfrmQCPR31* form = NewOption();
+  // every QC01 record, and those the conditions below select (permit issued, numbers in range)
+  Variant rows;
+  Host()->GetCounterValue(
+      "SIMPLESQL",
+      Variant::ArrayOf({Variant("SELECT TD002||TD015 AS K FROM GMPTD WHERE TD001='QC01' ORDER BY "
+                                "TD002"),
+                        Variant("K")}),
+      rows);
+  ASSERT_TRUE(rows.IsArray());
+  std::vector<std::string> numbers;
+  std::vector<bool> selected;
+  for (int r = rows.LowBound(); r <= rows.HighBound(); ++r) {
+    const std::string key = VarToStr(rows.At(r, 0));  // number and permit flag
+    numbers.push_back(key.substr(0, key.size() - 1));
+    selected.push_back(numbers.back() <= "20240308001" && key.back() == 'Y');
+  }
+  ASSERT_GE(std::count(selected.begin(), selected.end(), true), 2);
+  const auto counts = [&] {
+    std::vector<int> all;
+    for (const std::string& n : numbers) all.push_back(StrToIntDef(PrintCount("QC01", n), -1));
+    return all;
+  };
+  const std::vector<int> before = counts();
+  Enter(*form, {.numberFrom = numbers.front().c_str(),
+                .numberTo = "20240308001",
+                .print = 2,
+                .permit = true});
+  ASSERT_TRUE(form->PrintFromConditions(true));
+  EXPECT_EQ(counts(), before) << "previewing counts nothing";
+  std::vector<int> expected = before;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(form->PrintFromConditions(false));
+    for (std::size_t i = 0; i < numbers.size(); ++i) expected[i] += selected[i] ? 1 : 0;
+    EXPECT_EQ(counts(), expected);
+  }
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(printed_))
+    files += entry.path().extension() == ".pdf";
+  EXPECT_EQ(files, 2);
+}
+
+// Stored formats whose option text names a control's value are listed only while the
+// control has it; deleting one asks first and leaves the list without it.
+TEST_F(OptionSuite, TheFormatListFollowsOptionTextsAndLosesADeletedFormat) {
+  TfrmQCPR31* form = NewOption();
+  for (const auto& [name, options] : {std::pair{"ALL", ""},
+                                      {"AUDITED", "cboTD017:audit=0"},
+                                      {"PERMIT", "cboTD017:audit=3\r\nchkTD015:permit=1"},
+                                      {"GHOST", "cboGone:x=0"}}) {
+    std::vector<Variant> insert{Variant(std::string("INSERT INTO $$WARRANT (NT001,NT002,NT003,"
+                                                    "NT005,NT006) VALUES ('TfrmQCPR31Fmt','") +
+                                        name + "','001',1,'" + options + "')")};
+    form->AppServer().CallRef("RunFreeSQL", insert);
+  }
+  const auto listed = [&] {
+    form->cboFormStyleName->DropDown();
+    form->cboFormStyleName->CloseUp();
+    std::string names;
+    for (int i = 0; i < form->cboFormStyleName->Items()->Count(); ++i)
+      names += (*form->cboFormStyleName->Items())[i] + ";";
+    return names;
+  };
+  EXPECT_EQ(listed(), "<New>;ALL;");
+  form->chkTD015->SetChecked(true);
+  EXPECT_EQ(listed(), "<New>;ALL;PERMIT;");
+  form->cboTD017->SetItemIndex(0);
+  EXPECT_EQ(listed(), "<New>;ALL;AUDITED;");
+
+  form->cboFormStyleName->SetItemIndex(form->cboFormStyleName->Items()->IndexOf("AUDITED"));
+  HeadlessInteraction().Answer(mrNo);
+  form->btnDelFormStypeClick(form->btnDelFormStype);
+  EXPECT_EQ(listed(), "<New>;ALL;AUDITED;") << "answered No";
+  form->cboFormStyleName->SetItemIndex(form->cboFormStyleName->Items()->IndexOf("AUDITED"));
+  HeadlessInteraction().Reset();
+  HeadlessInteraction().Answer(mrYes);
+  form->btnDelFormStypeClick(form->btnDelFormStype);
+  EXPECT_EQ(Dialogs(), (std::vector<std::string>{"mtWarning 确认删除选中的凭证格式吗?",
+                                                 "mtInformation 删除成功!"}));
+  EXPECT_EQ((*form->cboFormStyleName->Items())[0], "<NEW>") << "the refilled list";
+  EXPECT_EQ(listed(), "<New>;ALL;");
+  HeadlessInteraction().Reset();
+  form->cboFormStyleName->SetText("GONE");
+  HeadlessInteraction().Answer(mrYes);
+  form->btnDelFormStypeClick(form->btnDelFormStype);
+  EXPECT_EQ(Dialogs().back(), "mtError 格式档不存在!");
+}
+
+// A scheme keeps the date panels with their rule applied; reopened, it gives the statement of
+// the resolved dates, and again after the window changed meanwhile.
+TEST_F(OptionSuite, ASchemeWithADateRuleReopensToTheSameStatement) {
+  TfrmQCPR31* form = NewOption();
+  Enter(*form, {.documentFrom = "2024/03/05", .documentTo = "2024/03/20", .audit = 0});
+  TfrmBaseGene::TDateRule rule;
+  rule.IsPanel = true;
+  rule.Name = "splTD003";
+  rule.Begin = {true, "0", "1", "1", "0"};  // first day of the month
+  rule.End = {true, "0", "1", "2", "0"};    // last day of the month
+  form->DateRules()->Add(rule.Text());
+  ASSERT_TRUE(form->SaveScheme(form->SchemeProperties(), "MONTH", false));
+  ASSERT_TRUE(form->LoadSchemeList());
+  const std::string expected = Received(demo::LineClearanceStatement(
+      " and (TD001='QC01') and  (TD003 Between '20240301' and '20240331')  and (TD017='Y' ) and "
+      "(TD021=0) and (TD015='N')"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Enter(*form, {.type = "QC02", .documentFrom = "2023/01/01", .audit = 3, .permit = true});
+    form->lstCondition->SetSelected(form->lstCondition->Items()->Item(0));
+    form->btnOpenClick(form->btnOpen);
+    EXPECT_EQ(form->splTD003->edBegin->Text(), "2024/03/01");
+    ClearTrace();
+    form->PrintFromConditions(true);
+    EXPECT_EQ(LastStatement(), expected);
+  }
+}
+
+}  // namespace
+}  // namespace nv::testing
