@@ -250,14 +250,13 @@ bool TfrmVROpt::ConvertFromKeys(const Variant& keys, int pictureType, const std:
 
 void TfrmVROpt::PassSignOff(TfrmVRFormat& layout) {
   layout.SignOffRequested = Trim(edtSignInID->Text()) == kSignOffCode;
-  // TODO(signoff): layout.LoadSignOffData(programCode_, companyCode_) when requested, once
-  // the voucher layout reads the workflow sign-off data.
+  if (layout.SignOffRequested) layout.LoadSignOffData(programCode_);
 }
 
 void TfrmVROpt::PassExtraOptions(TfrmVRBaseFmt& format) {
   auto* layout = dynamic_cast<TfrmVRFormat*>(&format);
   if (layout == nullptr) return;
-  layout->SignOffDocType = currentDocumentType_;
+  layout->DocType = currentDocumentType_;
   PassSignOff(*layout);
   layout->SetHeaderText(0, voucherName_);
   layout->SetHeaderText(1, DateTextToYMD(edPrintDate->Text()));
