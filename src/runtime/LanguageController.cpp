@@ -173,7 +173,8 @@ void TCustomComboBoxRead::ReadAttributes(const TApplyAttributeHandler& handler) 
 std::unique_ptr<ILangRead> TReaderFactory::CreateReader(TComponent& component, TXmlNode node) {
   if (component.InheritsFrom("TwwDBCustomComboBox"))
     return std::make_unique<TwwDBCustomComboBoxRead>(component, node);
-  if (component.InheritsFrom("TCustomComboBox"))
+  // the platform's combo box has no custom ancestor of that name
+  if (component.InheritsFrom("TCustomComboBox") || component.InheritsFrom("TComboBox"))
     return std::make_unique<TCustomComboBoxRead>(component, node);
   return std::make_unique<TComponentRead>(component, node);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/core/SysUtils.h"
+#include "suite/demo/LanguagePacks.h"
 #include "suite/demo/Schema.h"
 #include "suite/demo/VoucherBackground.h"
 
@@ -162,6 +163,10 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
   for (const char* sub : {"data", "S_PKG", "Log"}) MakeFolder(server + sub);
   TInstalled files = InstallFiles(options, client, server);
   std::vector<std::string> backgrounds = WriteBackgrounds(client);
+  MakeFolder(client + "MultiLanguage/ENG");
+  for (const auto& [name, body] : EnglishOptionWindowPacks())
+    WriteText(client + "MultiLanguage/ENG/" + name + ".Lng",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body);
 
   WriteText(root + "registry.reg",
             "REGEDIT4\r\n\r\n"

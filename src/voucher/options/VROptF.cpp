@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kCodeMaxLength = 6;
 constexpr int kLineMaxLength = 255;
+constexpr int kPageMargin = 8;
 
 // Fields of the document-type record (CMSMQ) and of the program record (CMSMT).
 constexpr int kTypeNoteCode = 1;
@@ -282,6 +283,10 @@ void TfrmVROpt::tsOption2Show(TObject* sender) {
   cboFormStyleName->SetBounds(260, 8, cboFormStyleName->Width(), cboFormStyleName->Height());
   lblDateType->SetBounds(390, 12, lblDateType->Width(), lblDateType->Height());
   cboDateType->SetBounds(440, 8, cboDateType->Width(), cboDateType->Height());
+  // the date types must show whole: the window grows beyond its least width when needed
+  const int overflow =
+      cboDateType->Left() + cboDateType->Width() + kPageMargin - tsOption2->ClientWidth();
+  if (overflow > 0) SetWidth(Width() + overflow);
 }
 
 NV_PUBLISH(TfrmVROpt) {
