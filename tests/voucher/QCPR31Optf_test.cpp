@@ -195,6 +195,7 @@ TEST_F(OptionSuite, TheServerReceivesTheStatementOfTheConditions) {
   }
 }
 
+// Keys name one document: both branches are restricted to it, the keys quoted as literals.
 TEST_F(OptionSuite, DocumentKeysRestrictBothBranchesToTheQuotedTypeAndNumber) {
   TfrmQCPR31* form = NewOption();
   ClearTrace();

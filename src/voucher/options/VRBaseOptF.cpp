@@ -608,11 +608,11 @@ bool TfrmVRBaseOpt::ConvertFromKeys(const Variant& keys, int pictureType, const 
   std::unique_ptr<TfrmVRBaseFmt, void (*)(TfrmVRBaseFmt*)> owned(
       format, [](TfrmVRBaseFmt* f) { f->Free(); });
   format->PictureDPI = resolution;
-  // TODO(delivery): PrepareReport, then SavePagesAsPictures(prefix, pictureType) without the
-  // margins, once the format form writes pictures.
+  if (!format->PrepareReport()) return false;
+  // the pictures show the voucher without the paper's margins
   format->KeepLeftMargin = false;
   format->KeepTopMargin = false;
-  return false;
+  return format->SavePagesAsPictures(prefix, pictureType);
 }
 
 TfrmVRBaseFmt* TfrmVRBaseOpt::NewFormatForm() {
@@ -692,12 +692,12 @@ bool TfrmVRBaseOpt::PrintOrPreview(const std::string& statement, bool preview) {
       format, [](TfrmVRBaseFmt* f) { f->Free(); });
   if (preview) {
     format->PrintMode = 0;
-    // TODO(delivery): PreviewVoucher
-    format->QuickRep1->Preview();
+    // TODO(preview): PreviewVoucher, once the format form opens the preview window; until
+    // then a preview renders the vouchers without showing them.
+    format->PrepareReport();
   } else {
     format->PrintMode = 1;
-    // TODO(delivery): PrintVoucher
-    format->QuickRep1->Print();
+    format->PrintVoucher();
   }
   printerIndex_ = format->QuickRep1->PrinterSettings()->PrinterIndex;
   return true;
