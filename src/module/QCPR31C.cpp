@@ -1,13 +1,14 @@
 // The library's start-up: the option form the voucher controller creates.
 #include "module/DLLFunc.h"
-#include "module/PlaceholderOptF.h"
+#include "module/VROptFormLink.h"
+#include "voucher/options/QCPR31Optf.h"
 
 namespace nv {
 namespace {
 
 void StartLibrary() {
-  // TODO(voucher): TfrmQCPR31 once the line-clearance option form is built.
-  frmVRBaseOptClass = &TfrmPlaceholderOpt::Create;
+  RegisterVoucherOptionClasses();
+  frmVRBaseOptClass = &TVROptFormLink::Create<TfrmQCPR31>;
 }
 
 const bool kStartupSet = (DLLLibraryStartup = &StartLibrary, true);

@@ -126,6 +126,9 @@ void THostSession::SetVisible(bool visible) {
 }
 
 std::int32_t THostSession::ShowModal() {
+  // the shell's message loop has run since the last step: a form its last modal run
+  // released is gone before another modal run starts
+  ProcessMessages();
   Variant result;
   Controller().ShowModal(result);
   Line("modal " + VarToStr(result));

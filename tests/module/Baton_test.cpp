@@ -1,5 +1,8 @@
 // The host shell as a person runs it: subcommands, scripts, help and argument errors.
+#include <stdlib.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,7 +26,19 @@ std::string ReadFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs baton on the module of this build, with an empty registry.
+// The demo installation the option form reaches its server and manager through, made once.
+const std::string& DemoRegistry() {
+  static const std::string registry = [] {
+    std::string pattern = testing::TempDir() + "qc_baton_XXXXXX";
+    std::string root = std::string(::mkdtemp(pattern.data())) + "/";
+    std::string make = QC_BINARY_DIR "/suite/appserver/tallyd demo " + root + " >/dev/null";
+    EXPECT_EQ(std::system(make.c_str()), 0);
+    return root + "registry.reg";
+  }();
+  return registry;
+}
+
+// Runs baton on the module of this build, on the demo installation.
 TRun RunBaton(const std::string& args, const std::string& input = {}) {
   std::string dir = testing::TempDir();
   // ctest runs test cases side by side: each process keeps its own files
@@ -31,9 +46,9 @@ TRun RunBaton(const std::string& args, const std::string& input = {}) {
   std::string errFile = dir + "baton_err_" + tag + ".txt";
   std::string inFile = dir + "baton_in_" + tag + ".txt";
   std::ofstream(inFile) << input;
-  std::string command = "BATON_REGISTRY=" + dir +
-                        "no_registry.reg " QC_BINARY_DIR
-                        "/suite/shell/baton --module " QC_BINARY_DIR "/src/module/QCPR31C.so " +
+  std::string command = "BATON_REGISTRY=" + DemoRegistry() +
+                        " " QC_BINARY_DIR "/suite/shell/baton --module " QC_BINARY_DIR
+                        "/src/module/QCPR31C.so " +
                         args + " <" + inFile + " 2>" + errFile;
   TRun run;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -72,7 +87,7 @@ TEST(Baton, ScriptedSessionShowsTheContractsAnswers) {
                       "open                # refused: the form initialises once\n"
                       "show\n"
                       "hide\n"
-                      "command 11 QC09,001 0 \"" +
+                      "command 11 QC01,20240301001 0 \"" +
                           dir +
                           "script_\"\n"
                           "command 7 true\n"
@@ -93,8 +108,8 @@ TEST(Baton, ScriptedSessionShowsTheContractsAnswers) {
             "closed true\n");
   std::string bmp = ReadFile(dir + "script_1.bmp");
   ASSERT_GT(bmp.size(), 26u);
-  EXPECT_EQ(static_cast<unsigned char>(bmp[18]) | static_cast<unsigned char>(bmp[19]) << 8, 794)
-      << "no element 3: an A4 page at 96 dots per inch";
+  EXPECT_EQ(static_cast<unsigned char>(bmp[18]) | static_cast<unsigned char>(bmp[19]) << 8, 816)
+      << "no element 3: a Letter-wide voucher page at 96 dots per inch";
 }
 
 TEST(Baton, ScriptedModalRunsAnswerAsScripted) {
@@ -117,14 +132,13 @@ TEST(Baton, SubcommandsAnswerWithTheirStatus) {
   const StatusCase cases[] = {
       {"identity without a form", "identity --no-open", 0, "identity -1\n"},
       {"identity with a form", "identity", 0, "identity program QCPR31\n"},
-      // the module answers 0, but a print that delivered nothing has failed
-      {"print that delivers nothing", "print", 1, "command 5 0\n"},
-      {"preview a named document", "preview --keys QC09,001", 0, "command 6 0\n"},
+      {"print without a document type", "print", 1, "command 5 -1\n"},
+      {"preview a named document", "preview --keys QC01,20240301001", 0, "command 6 0\n"},
       {"command 7 is none", "command 7", 1, "command 7 -1\n"},
       {"modal under a scripted user", "modal --result 1", 0, "modal 1\n"},
       {"host request", "request 1", 0, "request 0\n"},
       {"end design", "end-design", 0, "end-design\n"},
-      {"conversion kind the module cannot write", "convert --keys QC09,1 --kind gif --prefix x", 1,
+      {"conversion of a document without data", "convert --keys QC09,1 --kind gif --prefix x", 1,
        "command 11 -1\n"},
   };
   for (const auto& c : cases) {

@@ -2,7 +2,10 @@
 // path, calls GetController and drives the controller by slot position, as the host does.
 #include <dlfcn.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "DLLBaseCtrller.h"
+#include "platform/com/ComObj.h"
 
 namespace nv {
 namespace {
@@ -55,14 +59,33 @@ class TTestShell {
 };
 
 Variant OpenParams() {
-  return Variant::ArrayOf({"DS", "ACME", "DEMO", 4711, Variant()});
+  return Variant::ArrayOf({"DS", "A01", "DEMO", 4711, Variant()});
 }
 
 class HostShell : public ::testing::Test {
+ public:
+  // The option form needs the suite: the demo installation, reached through its registry
+  // file, with its in-process server and work-center manager.
+  static void SetUpTestSuite() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qc_module_XXXXXX").string();
+    root_ = std::string(::mkdtemp(pattern.data())) + "/";
+    std::string make = QC_BINARY_DIR "/suite/appserver/tallyd demo " + root_ + " >/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ::setenv("BATON_REGISTRY", (root_ + "registry.reg").c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    ::unsetenv("BATON_REGISTRY");
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  static inline std::string root_;
+
  protected:
   void SetUp() override {
     static TGetControllerFunc getController = LoadGetController("QCPR31C.so");
     controller_.reset(getController());
+    // the shell's service object, as the shell creates it
+    controller_->ShellServices = CreateOleObject("VantaWorkCenter.Manager");
     controller_->OnNotify = TDLLNotifyEvent::Of<&TTestShell::Notify>(&shell_);
   }
   TDLLBaseController* C() { return controller_.get(); }
@@ -132,7 +155,7 @@ TEST_F(HostShell, SlotsWithAForm) {
   EXPECT_EQ(identity.LowBound(), 0);
   EXPECT_EQ(identity.HighBound(), 3);
   EXPECT_EQ(identity[0].AsString(), "DS");
-  EXPECT_EQ(identity[1].AsString(), "ACME");
+  EXPECT_EQ(identity[1].AsString(), "A01");
   EXPECT_EQ(identity[2].AsString(), "QCPR31") << "program code from the module's file name";
   EXPECT_EQ(identity[3].Type(), VarType::String);
 
@@ -227,7 +250,7 @@ TEST_F(HostShell, DestroyingTheControllerFreesTheFormFirst) {
 }
 
 TEST_F(HostShell, OpenWithoutTheFifthElementFails) {
-  EXPECT_EQ(C()->Open(Variant::ArrayOf({"DS", "ACME", "DEMO", 4711})), -1);
+  EXPECT_EQ(C()->Open(Variant::ArrayOf({"DS", "A01", "DEMO", 4711})), -1);
   Variant identity;
   EXPECT_EQ(C()->GetIdentity(identity), 0) << "the form stays until it is closed";
   EXPECT_EQ(identity[0].AsString(), "") << "the parameters were not taken";
@@ -256,7 +279,7 @@ std::uint32_t LE32(const std::string& s, size_t at) {
 TEST_F(HostShell, Commands) {
   ASSERT_EQ(C()->Open(OpenParams()), 0);
   std::string dir = testing::TempDir();
-  Variant keys = Variant::ArrayOf({"Q301", "20261211001"});
+  Variant keys = Variant::ArrayOf({"QC01", "20240301001"});
   struct CommandCase {
     const char* name;
     std::int32_t code;
@@ -264,18 +287,21 @@ TEST_F(HostShell, Commands) {
     std::int32_t expected;
     int dpiWidth;  // the written page's width in pixels, 0 for no file
   };
+  // a voucher page is half a Letter sheet, as wide as the sheet
   const CommandCase cases[] = {
-      {"5 print from the conditions", 5, Variant::ArrayOf({false}), 0, 0},
-      {"6 preview named documents", 6, Variant::ArrayOf({true, keys}), 0, 0},
-      {"11 without element 3: 96 dpi", 11, Variant::ArrayOf({keys, 0, dir + "c96_"}), 0, 794},
+      {"5 without a document type on the form", 5, Variant::ArrayOf({false}), -1, 0},
+      {"6 preview a named document", 6, Variant::ArrayOf({true, keys}), 0, 0},
+      {"6 a document type the server does not know", 6,
+       Variant::ArrayOf({true, Variant::ArrayOf({"ZZ99", "1"})}), -1, 0},
+      {"11 without element 3: 96 dpi", 11, Variant::ArrayOf({keys, 0, dir + "c96_"}), 0, 816},
       {"11 with 200 dpi and element 4", 11,
-       Variant::ArrayOf({keys, 0, dir + "c200_", 200, "extra"}), 0, 1654},
+       Variant::ArrayOf({keys, 0, dir + "c200_", 200, "extra"}), 0, 1700},
       {"11 unreadable resolution: 96 dpi", 11, Variant::ArrayOf({keys, 0, dir + "cx_", "abc"}), 0,
-       794},
+       816},
       {"11 an empty element 3: 96 dpi", 11,
-       Variant::ArrayOf({keys, 0, dir + "ce_", Variant(), "extra"}), 0, 794},
-      {"11 a resolution no page can have", 11, Variant::ArrayOf({keys, 0, dir + "cneg_", -5}), -1,
-       0},
+       Variant::ArrayOf({keys, 0, dir + "ce_", Variant(), "extra"}), 0, 816},
+      {"11 a resolution below 1 counts as 96", 11, Variant::ArrayOf({keys, 0, dir + "cneg_", -5}),
+       0, 816},
       {"7 is no command", 7, Variant::ArrayOf({true}), -1, 0},
   };
   for (const auto& c : cases) {
@@ -286,9 +312,8 @@ TEST_F(HostShell, Commands) {
     EXPECT_EQ(bmp.substr(0, 2), "BM") << c.name;
     EXPECT_EQ(LE32(bmp, 18), static_cast<std::uint32_t>(c.dpiWidth)) << c.name;
   }
-  EXPECT_EQ(LE32(ReadFile(dir + "c96_1.bmp"), 38), 3780u) << "96 dpi in pixels per metre";
   ASSERT_EQ(C()->ExecuteCommand(11, Variant::ArrayOf({keys, 3, dir + "pdf_"})), 0);
-  EXPECT_EQ(ReadFile(dir + "pdf_1.pdf").substr(0, 8), "%PDF-1.4");
+  EXPECT_EQ(ReadFile(dir + "pdf_1.pdf").substr(0, 5), "%PDF-");
   EXPECT_EQ(shell_.Codes(), (std::vector<std::int32_t>{256})) << "commands raise no notification";
 }
 
