@@ -692,9 +692,7 @@ bool TfrmVRBaseOpt::PrintOrPreview(const std::string& statement, bool preview) {
       format, [](TfrmVRBaseFmt* f) { f->Free(); });
   if (preview) {
     format->PrintMode = 0;
-    // TODO(preview): PreviewVoucher, once the format form opens the preview window; until
-    // then a preview renders the vouchers without showing them.
-    format->PrepareReport();
+    format->PreviewVoucher();
   } else {
     format->PrintMode = 1;
     format->PrintVoucher();
