@@ -402,9 +402,12 @@ TEST_F(DeliverySuite, PrintingRaisesPrintCountsOnceAndPreviewingNever) {
     form->QuickRep1->ReportTitle = SysText("清场记录");
     form->QuickRep1->PrinterSettings()->PrinterIndex = index;
     ASSERT_EQ(form->OpenData(demo::LineClearanceStatement(kThree)), 1);
+    ClearDeliveries();
     const TPrintResult result = form->PrintVoucher();
     EXPECT_EQ(result.Printer, printer);
     EXPECT_EQ(result.Pages, 2);
+    ASSERT_EQ(Deliveries().size(), 1u);
+    EXPECT_EQ(Deliveries()[0].Vouchers, 3) << "three vouchers on two sheets";
     for (std::size_t i = 0; i < kThreeKeys.size(); ++i)
       EXPECT_EQ(StrToIntDef(PrintCount(kThreeKeys[i].first, kThreeKeys[i].second), -1),
                 before[i] + 1);

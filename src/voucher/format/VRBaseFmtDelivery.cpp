@@ -168,7 +168,10 @@ void TfrmVRBaseFmt::ShowSendButtons(TfrmVRPreview& preview, std::vector<TMenuIte
 
 TPrintResult TfrmVRBaseFmt::PrintVoucher() {
   QuickRep1->ReportTitle = ConvertUI(QuickRep1->ReportTitle);
-  return QuickRep1->Print();
+  TPrintResult result = QuickRep1->Print();
+  // the printer knows sheets; how many vouchers they hold is the layout's to say
+  if (!result.Cancelled) SetLastDeliveryVouchers(PrintedVouchers());
+  return result;
 }
 
 // ---- Page pictures ----------------------------------------------------------------------

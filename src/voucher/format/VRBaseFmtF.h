@@ -160,6 +160,8 @@ class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
   void PreviewVoucher();
   // Renders and prints on the report's printer (a CUPS queue or the file printer).
   TPrintResult PrintVoucher();
+  // Vouchers of the last rendering: voucher pages here, vouchers where a layout groups them.
+  virtual int PrintedVouchers() const { return RenderedPages; }
   // Voucher page `page` (1-based) as a picture file: fileName gets the extension written.
   // False when the page was not rendered or the file could not be written.
   bool SavePageAsPicture(std::string& fileName, int kind, int page) override;

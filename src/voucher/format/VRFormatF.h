@@ -97,6 +97,7 @@ class TfrmVRFormat : public TfrmVRBaseFmt {
   // ---- Overrides ----
   void OnAsteriskPrint(TObject* sender, std::string& value) override;
   void BindData() override;
+  int PrintedVouchers() const override { return groupSizes_ ? groupSizes_->Count() : 0; }
 
   // ---- Operations ----
   // 0 voucher name, 1 creation date (yyyymmdd), 2 "no data" text, 3 "next page" text.
