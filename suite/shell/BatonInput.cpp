@@ -32,6 +32,14 @@ void TypeAndLeave(TWinControl& edit, const std::string& text) {
   PressKey(edit, VK_TAB);
 }
 
+// The edits a compound control made for itself, in the order it made them.
+std::vector<TCustomEdit*> OwnedEdits(TComponent& control) {
+  std::vector<TCustomEdit*> edits;
+  for (TComponent* part : control.Components())
+    if (auto* edit = dynamic_cast<TCustomEdit*>(part)) edits.push_back(edit);
+  return edits;
+}
+
 bool CheckedValue(const std::string& name, const std::string& text) {
   if (SameText(text, "True")) return true;
   if (SameText(text, "False")) return false;
@@ -43,12 +51,11 @@ bool CheckedValue(const std::string& name, const std::string& text) {
 void SetControlText(const std::string& name, const std::vector<std::string>& texts) {
   TComponent& target = Named("set", name);
   const std::string text = texts.empty() ? std::string() : texts[0];
-  auto* begin = dynamic_cast<TCustomEdit*>(target.FindComponent("edBegin"));
-  auto* final = dynamic_cast<TCustomEdit*>(target.FindComponent("edFinal"));
-  if (begin != nullptr && final != nullptr) {
-    // a selection panel in range mode: begin and end
-    TypeAndLeave(*begin, text);
-    TypeAndLeave(*final, texts.size() > 1 ? texts[1] : std::string());
+  const std::vector<TCustomEdit*> inner = OwnedEdits(target);
+  if (dynamic_cast<TCustomEdit*>(&target) == nullptr && inner.size() >= 2) {
+    // a selection panel in range mode: its first two edits take begin and end
+    TypeAndLeave(*inner[0], text);
+    TypeAndLeave(*inner[1], texts.size() > 1 ? texts[1] : std::string());
   } else if (auto* check = dynamic_cast<TCheckBox*>(&target)) {
     if (check->Checked() != CheckedValue(name, text)) ClickControl(*check);
   } else if (dynamic_cast<TComboBox*>(&target) != nullptr ||

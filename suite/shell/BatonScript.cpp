@@ -175,6 +175,10 @@ const std::vector<TStepSpec>& StepSpecs() {
        [](THostSession&, const auto& a) { ScriptChoice(a); }},
       {"answer", 1, 1, "answer BUTTON", [](const auto& a) { ButtonAnswer(a[0]); },
        [](THostSession&, const auto& a) { HeadlessInteraction().Answer(ButtonAnswer(a[0])); }},
+      {"delivered", 0, 0, "delivered", none,
+       [](THostSession& s, const auto&) {
+         if (s.ReportDeliveries() == 0) throw Exception("nothing was printed or written");
+       }},
       {"dialogs", 0, 0, "dialogs", none,
        [](THostSession&, const auto&) {
          for (const TDialogRecord& r : HeadlessInteraction().Journal())

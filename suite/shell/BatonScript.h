@@ -28,7 +28,10 @@ NV_DECLARE_EXCEPTION(EScriptError, Exception);
   "  end-design | extra-notify EndDesign, DoExtraNotify\n"                                 \
   "  close | closed            CloseForm; print IsClosed\n"                                \
   "  messages                  process pending window messages\n"                          \
-  "  set CONTROL TEXT | click BUTTON   the user's input to the option window\n"            \
+  "  set CONTROL TEXT [END]    type into an edit, choose an item, check (True/False),\n"   \
+  "                            or give a selection panel its range\n"                      \
+  "  click BUTTON              click a button, check box or menu item\n"                   \
+  "  delivered                 print what was printed and written; fails when nothing\n"   \
   "  choose LOOKUP VALUE       the next lookup window (TABLE.NUMBER) chooses the rows\n"   \
   "                            whose keys VALUE lists (K1,K2); LOOKUP date or phrase\n"    \
   "                            answers the date picker (yyyymmdd) or the phrase list\n"    \

@@ -178,7 +178,7 @@ TPrintResult PrintPages(int index, const std::vector<const TPage*>& pages, const
   if (printer.IsFilePrinter) {
     result.File = NewJobFile(title);
     WritePdf(result.File, pages, title);
-    RecordDelivery({TDelivery::Printed, printer.Name, result.File, result.Pages, 0});
+    RecordDelivery({TDelivery::Printed, printer.Name, Utf8ToAnsi(result.File), result.Pages, 0});
     return result;
   }
   // The spooler reads the whole file before cupsPrintFile2 returns, so it can go at once.
