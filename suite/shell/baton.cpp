@@ -164,11 +164,13 @@ std::vector<TSubcommand> Subcommands() {
          }
          Variant commandArgs = Variant::ArrayOf(std::move(args));
          return [commandArgs](THostSession& s) {
+           ClearDeliveries();
            if (s.Open() != 0) return kExitFailed;
            s.ProcessMessages();
            std::int32_t result = s.ExecuteCommand(11, commandArgs);
            s.CloseForm();
-           return result == 0 ? kExitOk : kExitFailed;
+           const int written = s.ReportDeliveries();
+           return result == 0 && written > 0 ? kExitOk : kExitFailed;
          };
        }},
       {"identity",
