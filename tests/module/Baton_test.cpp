@@ -205,4 +205,44 @@ TEST(Baton, HelpExplainsEverySubcommand) {
   }
 }
 
+// The README's main job: a clerk's conditions typed into the real option window print the
+// vouchers they select to the file printer, and the run says where they went.
+TEST(Baton, TheMainJobPrintsTheVouchersTheClerkAsksFor) {
+  const std::string folder = testing::TempDir() + "baton_printed_" + std::to_string(getpid());
+  ::setenv("NV_FILE_PRINTER_DIR", folder.c_str(), 1);
+  ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+  TRun run = RunBaton("run " QC_SOURCE_DIR "/data/demo/print-vouchers.baton");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  const std::string marker = "printed 3 vouchers (2 pages) on PDF file: ";
+  const std::size_t at = run.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string pdf =
+      run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size());
+  TRun text;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("pdftotext '" + pdf + "' -").c_str(), "r"),
+                                             pclose);
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) text.out.append(buffer, n);
+  for (const char* number : {"20240301001", "20240302001", "20240308001"}) {
+    const std::string line = std::string("清场单号: ") + number;
+    const std::size_t first = text.out.find(line);
+    EXPECT_NE(first, std::string::npos) << number << "\n" << text.out;
+    EXPECT_EQ(text.out.find(line, first + 1), std::string::npos) << number << " printed twice";
+  }
+
+  // conditions that select nothing print nothing, and the run says so
+  TRun none = RunBaton("run -",
+                       "open\nshow\nset edtTD001 QC01\nset splTD003 20300101 20300131\n"
+                       "click btnOk\ndelivered\n");
+  EXPECT_EQ(none.status, 1) << none.out;
+  EXPECT_NE(none.err.find("nothing was printed or written"), std::string::npos) << none.err;
+  TRun unknown = RunBaton("run -", "open\nset edtNoSuch QC01\n");
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.err.find("set: no control named edtNoSuch in the open windows"),
+            std::string::npos)
+      << unknown.err;
+  ::unsetenv("NV_FILE_PRINTER_DIR");
+  ::unsetenv("CUPS_SERVER");
+}
+
 }  // namespace
