@@ -259,6 +259,11 @@ bool TSelectPanel::IsRangeMode() const {
   return style_ == sp_Range || (style_ == sp_UserChoice && userChoice_);
 }
 
+void TSelectPanel::SetFocus() {
+  TGroupBox::SetFocus();
+  if (!IsRangeMode() && ListBox->CanFocus()) ListBox->SetFocus();
+}
+
 void TSelectPanel::FontChanged() {
   TGroupBox::FontChanged();
   Layout();
@@ -413,7 +418,10 @@ void TSelectPanel::SetUseVertical(bool v) {
 
 void TSelectPanel::SetUserChoice(bool v) {
   if (style_ != sp_UserChoice) {
-    userChoice_ = v;  // kept for the style set after it while reading
+    // Kept for a later switch to sp_UserChoice (a form text may set it before Style); the
+    // switch box shows it then, so box, panels and IsRangeMode agree.
+    userChoice_ = v;
+    MirrorUserChoice();
     return;
   }
   if (SwitchBox->Checked() == v)
@@ -422,8 +430,14 @@ void TSelectPanel::SetUserChoice(bool v) {
     SwitchBox->SetChecked(v);  // raises the click
 }
 
+void TSelectPanel::MirrorUserChoice() {
+  mirroring_ = true;
+  SwitchBox->SetChecked(userChoice_);
+  mirroring_ = false;
+}
+
 void TSelectPanel::SwitchBoxClick() {
-  if (style_ != sp_UserChoice) return;
+  if (style_ != sp_UserChoice || mirroring_) return;
   userChoice_ = SwitchBox->Checked();
   PlacePanels(sp_UserChoice);
   ShowPanels(sp_UserChoice);
@@ -769,7 +783,7 @@ void TSelectPanel::ForwardEvents(TControl* inner) {
   const TNotifyEvent own = inner->OnClick;  // lookup, delete, clear and switch-box work
   inner->OnClick = [this, inner, own](TObject* sender) {
     own(sender);
-    OnClick(EventSender(inner));
+    if (!mirroring_) OnClick(EventSender(inner));
   };
   inner->OnDblClick = [this, inner](TObject*) { OnDblClick(EventSender(inner)); };
   inner->OnMouseDown = [this, inner](TObject*, TMouseButton button, TShiftState shift, int x,

@@ -57,6 +57,11 @@ class TOruMaskEdit : public TMaskEdit {
   bool Suppress() const { return suppress_; }
   void SetSuppress(bool v) { suppress_ = v; }
 
+ protected:
+  void Change() override {
+    if (!suppress_) TMaskEdit::Change();
+  }
+
  private:
   bool suppress_ = false;
 };
@@ -139,6 +144,8 @@ class TSelectPanel : public TGroupBox {
   void SetEnabled(bool v) override;
 
   bool IsRangeMode() const;
+  // In list mode the list takes the focus: that is where the user works.
+  void SetFocus() override;
   // Puts begin and end in order by ValueType (the exit handler's work, before OnExit).
   void ArrangeRange();
   // A date text under DateType and DateSign as yyyymmdd; 0 when it is no date.
@@ -212,6 +219,7 @@ class TSelectPanel : public TGroupBox {
   void SetWords(TStrings* stored, TStrings* list, TLabel* label);
   void ApplyChildHints();
   void SwitchBoxClick();
+  void MirrorUserChoice();
   void LookupClick(TWinControl* target);
   void DeleteClick();
   void ClearClick();
@@ -246,6 +254,7 @@ class TSelectPanel : public TGroupBox {
   int sortColumn_ = 0;
   bool sortAscending_ = true;
   bool built_ = false;
+  bool mirroring_ = false;  // the switch box follows UserChoice without a click of its own
 };
 
 }  // namespace nv

@@ -503,5 +503,101 @@ TEST_F(SelectPanel, ConditionValues) {
   EXPECT_EQ(rows[2][1].AsString(), "");
 }
 
+TEST_F(SelectPanel, SuppressedEditMaskRaisesNoChangeNotification) {
+  int changes = 0;
+  panel_->edBegin->OnChange = [&](TObject*) { ++changes; };
+  panel_->edBegin->SetText("20040501");
+  changes = 0;
+  panel_->SetEditMask("9999/99/99;1; ");
+  EXPECT_EQ(changes, 0) << "the edit's text was cleared and put back under the flag";
+  EXPECT_EQ(panel_->edBegin->Text(), "2004/05/01");
+  panel_->edBegin->SetText("20040502");
+  EXPECT_EQ(changes, 1) << "the flag is cleared again";
+}
+
+TEST_F(SelectPanel, DuplicateRowsGoWhereverTheyWereAdded) {
+  struct Case {
+    TCheckDuplicate rule;
+    std::vector<std::string> added;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {cd_CheckCase, {"abc", "ABC", "abc"}, {"ABC", "abc"}},
+      {cd_CheckCase, {"b", "a", "B", "a", "b"}, {"a", "B", "b"}},
+      {cd_CaseInsensitive, {"abc", "ABC", "abc"}, {"ABC"}},
+      {cd_None, {"abc", "ABC", "abc"}, {"ABC", "abc", "abc"}},  // still sorted, all kept
+  };
+  panel_->SetStyle(sp_Discrete);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rule) + " " + c.added[0] + " " + c.added[1]);
+    panel_->ListBox->Clear();
+    panel_->SetCheckDuplicate(c.rule);
+    for (const std::string& caption : c.added) panel_->ListBox->AddItem({caption});
+    std::vector<std::string> rows;
+    for (int i = 0; i < panel_->Items()->Count(); ++i)
+      rows.push_back(panel_->Items()->Item(i)->Caption());
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
+TEST_F(SelectPanel, SetFocusInListModeFocusesTheList) {
+  struct Case {
+    const char* name;
+    TSelectStyle style;
+    bool userChoice;
+    bool listFocused;  // otherwise the panel itself
+  } cases[] = {
+      {"range", sp_Range, true, false},
+      {"list", sp_Discrete, true, true},
+      {"user's choice, list", sp_UserChoice, false, true},
+      {"user's choice, range", sp_UserChoice, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel_->SetStyle(c.style);
+    panel_->SetUserChoice(c.userChoice);
+    form_->FocusControl(nullptr);
+    panel_->SetFocus();
+    TWinControl* expected = c.listFocused ? static_cast<TWinControl*>(panel_->ListBox) : panel_;
+    EXPECT_EQ(form_->FocusedControl(), expected);
+  }
+}
+
+// What the panel shows, its switch box and IsRangeMode (which the condition reader asks)
+// tell the same story, however UserChoice and Style were set.
+TEST_F(SelectPanel, SwitchBoxShownPanelAndRangeModeAgree) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<TSelectStyle, int>> steps;  // style, then UserChoice (-1: not set)
+    bool range;
+    int clicks;  // the switch box clicks only while it is shown
+  } cases[] = {
+      {"choice off before the style", {{sp_Range, 0}, {sp_UserChoice, -1}}, false, 0},
+      {"choice on before the style", {{sp_Discrete, 1}, {sp_UserChoice, -1}}, true, 0},
+      {"choice off after the style", {{sp_UserChoice, 0}}, false, 1},
+      {"off, then back through a range",
+       {{sp_UserChoice, 0}, {sp_Range, 1}, {sp_UserChoice, -1}},
+       true,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel_->SetStyle(sp_Range);
+    panel_->SetUserChoice(true);
+    int clicks = 0;
+    panel_->OnClick = [&](TObject*) { ++clicks; };
+    for (const auto& [style, choice] : c.steps) {
+      if (style != panel_->Style()) panel_->SetStyle(style);
+      if (choice >= 0) panel_->SetUserChoice(choice != 0);
+    }
+    EXPECT_EQ(panel_->IsRangeMode(), c.range);
+    EXPECT_EQ(panel_->SwitchBox->Checked(), c.range);
+    EXPECT_EQ(panel_->RangePanel->Visible(), c.range);
+    EXPECT_EQ(panel_->ListPanel->Visible(), !c.range);
+    EXPECT_EQ(panel_->ConditionValue()[0].AsString(), std::string(1, c.range ? '\x04' : '\x05'));
+    EXPECT_EQ(clicks, c.clicks);
+    panel_->OnClick = nullptr;
+  }
+}
+
 }  // namespace
 }  // namespace nv

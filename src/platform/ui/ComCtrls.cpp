@@ -434,7 +434,12 @@ void TListView::AlphaSort() {
       return result;
     });
   } else {
-    CustomSort([](TListItem* a, TListItem* b) { return CompareText(a->Caption(), b->Caption()); });
+    // Letter case decides only between captions equal without it, so exact equals end up
+    // side by side (abc, ABC, abc sorts as ABC, abc, abc).
+    CustomSort([](TListItem* a, TListItem* b) {
+      const int result = CompareText(a->Caption(), b->Caption());
+      return result != 0 ? result : a->Caption().compare(b->Caption());
+    });
   }
 }
 

@@ -252,7 +252,8 @@ class TListView : public TWinControl {
   int SelCount() const;
   TListItem* ItemFocused() const { return itemFocused_; }
   void SetItemFocused(TListItem* item) { itemFocused_ = item; }
-  // Sorts with OnCompare (or by caption, ignoring case, when it has no handler).
+  // Sorts with OnCompare (or by caption, letter case breaking ties only, when it has no
+  // handler).
   void AlphaSort();
   // Sorts with the given comparison (negative: a before b); stable.
   void CustomSort(const std::function<int(TListItem*, TListItem*)>& compare);
