@@ -248,24 +248,13 @@ std::string GetMessageFmt(TDesignType designType, std::string_view section, std:
 }
 
 void SetPropValueIncludeSub(TObject& object, std::string_view path, std::string_view value) {
-  const size_t point = path.find('.');
-  if (point != std::string_view::npos) {
-    TObject* sub = GetObjectProp(object, path.substr(0, point));
-    if (sub == nullptr)
-      throw EPropertyError("Property " + std::string(path.substr(0, point)) + " of " +
-                           object.ClassName() + " holds no object");
-    SetPropValueIncludeSub(*sub, path.substr(point + 1), value);
-    return;
-  }
-  const TPropInfo& info = GetPropInfo(object.ClassInfo(), path);
-  if ((info.Kind == tkEnumeration || info.Kind == tkSet)) {
-    std::int64_t number = 0;
-    if (!TryStrToInt64(value, number)) {
-      SetPropValue(object, path, Trim(value));
-      return;
-    }
-  }
-  SetPropValue(object, path, value);
+  const TPropRef ref = GetPropRef(object, path);
+  const TPropInfo& info = *ref.Info;
+  std::int64_t number = 0;
+  // An enumeration or set named in a pack may carry blanks around the name.
+  const bool byName =
+      (info.Kind == tkEnumeration || info.Kind == tkSet) && !TryStrToInt64(value, number);
+  SetPropValue(*ref.Instance, info.Name, byName ? Trim(value) : std::string(value));
 }
 
 bool CheckPersistentPropertyExist(const TPersistent* object, std::string_view name) {

@@ -1,11 +1,14 @@
 #include "runtime/LanguageController.h"
 
+#include <optional>
 #include <vector>
 
 #include "platform/core/Format.h"
 #include "platform/core/SysUtils.h"
 #include "platform/rtti/Collection.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/wwdbcomb.h"
 
 namespace nv {
 namespace {
@@ -33,14 +36,14 @@ TPathPart SplitPart(std::string_view part) {
   return result;
 }
 
-std::vector<std::string> SplitPath(std::string_view path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
+// The path with every part trimmed, as packs are written by hand.
+std::string TrimmedPath(std::string_view path) {
+  std::string result;
+  for (size_t start = 0;;) {
     const size_t point = path.find('.', start);
-    parts.push_back(
-        Trim(path.substr(start, point == std::string_view::npos ? point : point - start)));
-    if (point == std::string_view::npos) return parts;
+    result += Trim(path.substr(start, point == std::string_view::npos ? point : point - start));
+    if (point == std::string_view::npos) return result;
+    result += '.';
     start = point + 1;
   }
 }
@@ -89,44 +92,33 @@ bool ApplyToViewElement(TObject* target, const std::string& name, const std::str
 }
 
 bool IsFormOrDataModule(const TComponent& component) {
-  return component.InheritsFrom("TCustomForm") || component.InheritsFrom("TDataModule");
+  // Data modules have no class of ours; a class of that name stands for one.
+  return component.InheritsFrom(TForm::StaticClassInfo()) || component.InheritsFrom("TDataModule");
+}
+
+// Items_n and Columns_n inside a path select an element; any other indexed part (or an
+// index that selects nothing) stops the walk, so nothing is applied where it stopped.
+std::optional<TObject*> SelectElement(TObject& holder, std::string_view text) {
+  const TPathPart part = SplitPart(text);
+  if (!part.indexed) return std::nullopt;
+  if (part.index < 0 || !(SameText(part.base, "Items") || SameText(part.base, "Columns")))
+    return nullptr;
+  TObject* element = nullptr;
+  if (ViewElement(&holder, part, element)) return element;
+  if (dynamic_cast<TCollection*>(&holder) != nullptr) return CollectionElement(&holder, part.index);
+  // A list view's Columns, a collection property's items.
+  TObject* held = ObjectProperty(holder, part.base);
+  return dynamic_cast<TCollection*>(held) != nullptr ? CollectionElement(held, part.index) : held;
 }
 
 }  // namespace
 
 void ApplyLangAttribute(TComponent& component, std::string_view name, const std::string& value) {
-  TObject* target = &component;
-  std::string final(name);
-  if (name.find('.') != std::string_view::npos) {
-    const std::vector<std::string> parts = SplitPath(name);
-    final = parts.back();
-    for (size_t i = 0; i + 1 < parts.size() && target != nullptr; ++i) {
-      const TPathPart part = SplitPart(parts[i]);
-      if (!part.indexed) {
-        target = ObjectProperty(*target, part.base);
-        continue;
-      }
-      // Only Items_n and Columns_n select elements; a path that cannot be followed is
-      // skipped rather than applied to the object where the walk stopped.
-      if (part.index < 0 || !(SameText(part.base, "Items") || SameText(part.base, "Columns"))) {
-        target = nullptr;
-        break;
-      }
-      TObject* element = nullptr;
-      if (ViewElement(target, part, element)) {
-        target = element;
-      } else if (dynamic_cast<TCollection*>(target) != nullptr) {
-        target = CollectionElement(target, part.index);
-      } else {
-        // A list view's Columns, a collection property's items.
-        TObject* held = ObjectProperty(*target, part.base);
-        target = dynamic_cast<TCollection*>(held) != nullptr ? CollectionElement(held, part.index)
-                                                             : held;
-      }
-    }
-  }
+  const std::string path = TrimmedPath(name);
+  const TPropPath walk = WalkPropPath(component, path, false, SelectElement);
+  TObject* target = walk.Holder;
   if (target == nullptr) return;
-  const TPathPart last = SplitPart(final);
+  const TPathPart last = SplitPart(walk.Last);
   if (target == &component && last.index >= 0) target = ObjectProperty(component, last.base);
   if (target == nullptr) return;
   try {
@@ -171,10 +163,9 @@ void TCustomComboBoxRead::ReadAttributes(const TApplyAttributeHandler& handler) 
 }
 
 std::unique_ptr<ILangRead> TReaderFactory::CreateReader(TComponent& component, TXmlNode node) {
-  if (component.InheritsFrom("TwwDBCustomComboBox"))
+  if (component.InheritsFrom(TwwDBCustomComboBox::StaticClassInfo()))
     return std::make_unique<TwwDBCustomComboBoxRead>(component, node);
-  // the platform's combo box has no custom ancestor of that name
-  if (component.InheritsFrom("TCustomComboBox") || component.InheritsFrom("TComboBox"))
+  if (component.InheritsFrom(TComboBox::StaticClassInfo()))
     return std::make_unique<TCustomComboBoxRead>(component, node);
   return std::make_unique<TComponentRead>(component, node);
 }

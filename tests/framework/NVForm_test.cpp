@@ -223,6 +223,20 @@ TEST_F(BaseForm, LanguagePacksRelabelTheFormInEachInterfaceLanguage) {
   }
 }
 
+// The pack's root element speaks for the window itself: its caption and hint.
+TEST_F(BaseForm, PackRootAttributesReachTheWindow) {
+  Pack("CHS", "TNVForm", "<TNVForm Caption=\"基础窗口\" Hint=\"基类提示\"/>");
+  Pack("CHS", "TfrmBaseGene", "<TfrmBaseGene Hint=\"选择打印条件\"/>");
+  auto* dialog = nv::Create<TfrmButtons>(nullptr);
+  dialog->Show();
+  EXPECT_EQ(U(dialog->Caption()), "基础窗口");
+  EXPECT_EQ(U(dialog->Hint()), "基类提示");
+  dialog->Free();
+  TfrmQCPTest* form = StartedForm();
+  form->Show();
+  EXPECT_EQ(U(form->Hint()), "选择打印条件") << "the option form's own pack, over its base's";
+}
+
 TEST_F(BaseForm, DerivedPacksLeaveTheBaseFormsPackOut) {
   Pack("CHS", "TNVForm", "<TNVForm><btnCancel Caption=\"基类\"/></TNVForm>");
   TfrmQCPTest* form = StartedForm();
@@ -245,12 +259,13 @@ TEST_F(BaseForm, DerivedPacksLeaveTheBaseFormsPackOut) {
   }
 }
 
-TEST_F(BaseForm, PicturesOfTheOptionFormInChineseAndEnglish) {
+TEST_F(BaseForm, PicturesOfTheOptionFormInTheThreeLanguages) {
   struct Case {
     const char* codePage;
     const char* language;
     const char* file;
   } cases[] = {{"936", "CHS", "framework_option_chs.png"},
+               {"950", "CHT", "framework_option_cht.png"},
                {"437", "ENG", "framework_option_eng.png"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -6,6 +6,7 @@
 #include "SampleForm.h"
 #include "platform/core/CodePage.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/wwdbcomb.h"
 #include "runtime/LibVCLs.h"
 
 namespace nv {
@@ -59,7 +60,6 @@ TEST_F(LanguagePack, RelabelsASampleForm) {
   EXPECT_EQ(form.btnOk->Caption, S("确定"));
   EXPECT_EQ(form.btnOk->Hint, S("开始打印"));
   EXPECT_EQ(form.cboKind->ItemsList()->Text(), S("全部\r\nB\r\n已审核\r\n"));
-  EXPECT_EQ(form.cboKind->ItemIndex, 1) << "a combo box keeps its selected item";
   EXPECT_EQ(form.lvList->Columns->ItemAs<sample::TListColumn>(1).Caption, S("批号"));
   EXPECT_EQ(form.lvList->Columns->ItemAs<sample::TListColumn>(0).Width, 80);
   EXPECT_EQ(form.lvList->FontObject()->Name(), S("宋体"));
@@ -116,6 +116,33 @@ TEST_F(LanguagePack, ListViewItemsAndTreeNodesByIndex) {
   EXPECT_EQ(steps->Items()->Item(0)->Text(), "A");
   EXPECT_EQ(steps->Items()->Item(2)->Text(), S("审核")) << "nodes count depth first";
   EXPECT_EQ(steps->Items()->Count(), 3);
+}
+
+// Relabelling the selected item of a combo box must not lose the user's choice.
+TEST_F(LanguagePack, ComboBoxesKeepTheSelectedItemThroughTheirPack) {
+  Pack("CHS", "TfrmSample", R"(<TfrmSample>
+  <cboPlain Items_0="全部" Items_1="已审核"/>
+  <cboData Items_0="全部" Items_1="已审核"/>
+</TfrmSample>)");
+  TfrmSample form(nullptr);
+  auto* plain = new TComboBox(&form);
+  plain->SetName("cboPlain");
+  auto* data = new TwwDBComboBox(&form);
+  data->SetName("cboData");
+  for (TComboBox* combo : {plain, static_cast<TComboBox*>(data)}) {
+    combo->SetStyle(csDropDownList);
+    combo->Items()->SetText("All\nAudited\n");
+    combo->SetItemIndex(1);
+  }
+  TNvLangController controller(&form);
+  controller.SetLangPackageName("TfrmSample");
+  controller.SetActive(true);
+  controller.GetLangReader().ReadComponent(form);
+  for (TComboBox* combo : {plain, static_cast<TComboBox*>(data)}) {
+    SCOPED_TRACE(combo->Name());
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), S("已审核"));
+  }
 }
 
 TEST_F(LanguagePack, NamesThatWouldBreakTheSelectionSelectNothing) {

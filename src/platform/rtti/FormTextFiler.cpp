@@ -152,40 +152,23 @@ class TFormReader {
   }
 
   void ReadProperty(TObject& instance, const TFormProperty& p) {
-    TObject* target = &instance;
-    std::string_view path = p.Name;
-    while (true) {
-      size_t dot = path.find('.');
-      std::string_view part = path.substr(0, dot);
-      const TPropInfo* info = target->ClassInfo().FindProperty(part);
-      if (dot == std::string_view::npos) {
-        if (info) {
-          At(p.Line, p.Column, [&] { Apply(*target, *info, p.Value); });
+    TPropPath walk;
+    At(p.Line, p.Column, [&] { walk = WalkPropPath(instance, p.Name, true); });
+    if (walk.Info != nullptr) {
+      At(p.Line, p.Column, [&] { Apply(*walk.Holder, *walk.Info, p.Value); });
+      return;
+    }
+    // A value the class files itself (DefineProperties) rather than a published property.
+    if (auto* persistent = dynamic_cast<TPersistent*>(walk.Holder)) {
+      TCollectFiler filer(nullptr);
+      persistent->DefineProperties(filer);
+      for (auto& e : filer.entries)
+        if (SameText(e.Name, walk.Last)) {
+          At(p.Line, p.Column, [&] { e.Read(p.Value); });
           return;
         }
-        if (auto* persistent = dynamic_cast<TPersistent*>(target)) {
-          TCollectFiler filer(nullptr);
-          persistent->DefineProperties(filer);
-          for (auto& e : filer.entries)
-            if (SameText(e.Name, part)) {
-              At(p.Line, p.Column, [&] { e.Read(p.Value); });
-              return;
-            }
-        }
-        Fail(p.Line, p.Column, target->ClassName() + " has no property " + std::string(part));
-      }
-      if (!info)
-        Fail(p.Line, p.Column, target->ClassName() + " has no property " + std::string(part));
-      if (info->Kind != tkClass)
-        Fail(p.Line, p.Column,
-             "property " + info->Name + " of " + target->ClassName() + " is no object");
-      TObject* next = info->GetObject(*target);
-      if (!next)
-        Fail(p.Line, p.Column,
-             "property " + info->Name + " of " + target->ClassName() + " holds no object");
-      target = next;
-      path = path.substr(dot + 1);
     }
+    Fail(p.Line, p.Column, NoPropertyMessage(*walk.Holder, walk.Last));
   }
 
   std::string Expects(const TPropInfo& info, const TObject& obj, const char* what,

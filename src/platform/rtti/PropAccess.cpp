@@ -48,36 +48,15 @@ void CheckWritable(const TPropRef& ref) {
   }
 }
 
-// Walks "A.B.C": every part but the last names a class property holding an object.
-// With insist, every failure raises; otherwise an empty reference comes back.
+// Walks "A.B.C" and insists that the last part is a property too (or answers nothing).
 TPropRef Resolve(const TObject& object, std::string_view path, bool insist) {
-  TObject* current = const_cast<TObject*>(&object);
-  while (true) {
-    size_t dot = path.find('.');
-    std::string_view part = path.substr(0, dot);
-    const TPropInfo* info = current->ClassInfo().FindProperty(part);
-    if (!info) {
-      if (insist)
-        throw EPropertyError(current->ClassName() + " has no property " + std::string(part));
-      return {};
-    }
-    if (dot == std::string_view::npos) return {current, info};
-    if (info->Kind != tkClass) {
-      if (insist)
-        throw EPropertyError("Property " + info->Name + " of " + current->ClassName() + " is " +
-                             KindWord(info->Kind) + ", not an object");
-      return {};
-    }
-    TObject* next = info->GetObject(*current);
-    if (!next) {
-      if (insist)
-        throw EPropertyError("Property " + info->Name + " of " + current->ClassName() +
-                             " holds no object");
-      return {};
-    }
-    current = next;
-    path = path.substr(dot + 1);
+  const TPropPath walk = WalkPropPath(object, path, insist);
+  if (walk.Holder == nullptr) return {};
+  if (walk.Info == nullptr) {
+    if (insist) throw EPropertyError(NoPropertyMessage(*walk.Holder, walk.Last));
+    return {};
   }
+  return {walk.Holder, walk.Info};
 }
 
 std::string FloatText(double value) {
@@ -93,6 +72,43 @@ TComponent* LookupRoot(TObject& instance) {
 }
 
 }  // namespace
+
+std::string NoPropertyMessage(const TObject& holder, std::string_view name) {
+  return holder.ClassName() + " has no property " + std::string(name);
+}
+
+TPropPath WalkPropPath(const TObject& object, std::string_view path, bool insist,
+                       const TPathSelector& select) {
+  TObject* current = const_cast<TObject*>(&object);
+  const auto fail = [&](const std::string& message) {
+    if (insist) throw EPropertyError(message);
+    return TPropPath{};
+  };
+  for (;;) {
+    const size_t dot = path.find('.');
+    const std::string_view part = path.substr(0, dot);
+    if (dot == std::string_view::npos)
+      return {current, part, current->ClassInfo().FindProperty(part)};
+    path = path.substr(dot + 1);
+    if (select) {
+      if (std::optional<TObject*> selected = select(*current, part)) {
+        if (*selected == nullptr)
+          return fail(current->ClassName() + " has no element " + std::string(part));
+        current = *selected;
+        continue;
+      }
+    }
+    const TPropInfo* info = current->ClassInfo().FindProperty(part);
+    if (info == nullptr) return fail(NoPropertyMessage(*current, part));
+    if (info->Kind != tkClass)
+      return fail("Property " + info->Name + " of " + current->ClassName() + " is " +
+                  KindWord(info->Kind) + ", not an object");
+    TObject* next = info->GetObject(*current);
+    if (next == nullptr)
+      return fail("Property " + info->Name + " of " + current->ClassName() + " holds no object");
+    current = next;
+  }
+}
 
 namespace rtti_detail {
 void ThrowValueRange(const TPropInfo& info, const TObject& obj, std::int64_t value) {

@@ -407,6 +407,24 @@ struct TPropRef {
   const TPropInfo* Info = nullptr;
   explicit operator bool() const { return Info != nullptr; }
 };
+
+// The one walk of a dotted path ("Font.Name", "Columns_1.Caption"): every part but the last
+// names a published class property holding an object. A selector may take a part first
+// (a language pack's "Items_2"): it answers the object the part selects (nullptr: none), or
+// nothing to leave the part to the properties. Holder is the object the last part belongs
+// to, Info that part's property (nullptr when Holder publishes none by that name). With
+// insist a part that cannot be followed raises EPropertyError; otherwise Holder is nullptr.
+using TPathSelector =
+    std::function<std::optional<TObject*>(TObject& holder, std::string_view part)>;
+struct TPropPath {
+  TObject* Holder = nullptr;
+  std::string_view Last;
+  const TPropInfo* Info = nullptr;
+};
+TPropPath WalkPropPath(const TObject& object, std::string_view path, bool insist,
+                       const TPathSelector& select = {});
+// The message of a path part that names no property, in the walk's wording.
+std::string NoPropertyMessage(const TObject& holder, std::string_view name);
 TPropRef FindPropRef(const TObject& object, std::string_view path);
 TPropRef GetPropRef(const TObject& object, std::string_view path);
 bool IsPublishedProp(const TObject& object, std::string_view path);

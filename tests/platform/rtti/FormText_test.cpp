@@ -271,6 +271,31 @@ TEST_F(FormText, DamagedTextsNameTheProblemAndItsPlace) {
   }
 }
 
+// A dotted name is walked once for the property layer and the form text alike: a path
+// that breaks reads the same, the form text adding only its place.
+TEST_F(FormText, BrokenPathsReadAsThePropertyLayerWordsThem) {
+  for (const char* path : {"Font.Nme", "Caption.Name", "FocusControl.Name", "Nothing.Name"}) {
+    SCOPED_TRACE(path);
+    TWidget widget(nullptr);
+    std::string expected = "walked";
+    try {
+      GetPropRef(widget, path);
+    } catch (const EPropertyError& e) {
+      expected = e.what();
+    }
+    TTestForm form(nullptr);
+    const std::string text =
+        std::string("object frmTest: TTestForm\n  object btnOk: TWidget\n    ") + path +
+        " = 'x'\n  end\nend\n";
+    try {
+      ReadComponentText(form, text);
+      ADD_FAILURE() << "read";
+    } catch (const EFormTextError& e) {
+      EXPECT_EQ(e.what(), "line 3, column 5: " + expected);
+    }
+  }
+}
+
 TEST_F(FormText, NestingAndSizeAreBounded) {
   std::string deep;
   for (int i = 0; i < 70; ++i) deep += "object a" + std::to_string(i) + ": TWidget\n";
