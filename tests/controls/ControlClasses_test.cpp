@@ -13,9 +13,9 @@ namespace {
 TEST(ControlClasses, RegisteredByName) {
   RegisterControlClasses();
   RegisterControlClasses();
-  for (const char* name : {"TF2Button", "TGSpeedButton", "TSelectPanel", "TOruCheckBox",
-                           "TExtPageControl", "TDBLabel", "TNvRadioGroup", "TNvSpinEdit",
-                           "TNvDBEdit", "TNvBtnDBEdit", "TNvBtnDBCombo"})
+  for (const char* name :
+       {"TF2Button", "TGSpeedButton", "TSelectPanel", "TOruCheckBox", "TExtPageControl", "TDBLabel",
+        "TNvRadioGroup", "TNvSpinEdit", "TNvDBEdit", "TNvBtnDBEdit", "TNvBtnDBCombo"})
     EXPECT_NE(GetClass(name), nullptr) << name;
 }
 
