@@ -1,5 +1,6 @@
 #include "shell/BatonScript.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -18,7 +19,8 @@ namespace {
 // The placeholder option form answers modal runs from this variable.
 constexpr const char* kModalResultVariable = "BATON_MODAL_RESULT";
 
-using TStepRun = std::function<void(THostSession&, const std::vector<std::string>&)>;
+// Runs a step; false when the report answered that it failed (-1).
+using TStepRun = std::function<bool(THostSession&, const std::vector<std::string>&)>;
 
 struct TStepSpec {
   const char* name;
@@ -84,6 +86,20 @@ TModalResult ButtonAnswer(const std::string& word) {
       word + "\"");
 }
 
+// A step the report gives no answer to: it fails only by raising.
+template <class F>
+TStepRun Done(F step) {
+  return [step](THostSession& s, const std::vector<std::string>& a) {
+    step(s, a);
+    return true;
+  };
+}
+
+// Steps that script the answer of a dialog still to come.
+bool ScriptsAnAnswer(const std::string& step) {
+  return step == "answer" || step == "choose";
+}
+
 Variant ConvertArgs(const std::vector<std::string>& a) {
   std::vector<Variant> args{ParseKeys("keys", a[0]), ParsePictureKind("kind", a[1]), a[2]};
   if (a.size() > 3) args.push_back(ParseInteger("dpi", a[3]));
@@ -103,10 +119,10 @@ const std::vector<TStepSpec>& StepSpecs() {
          std::vector<Variant> params;
          for (int i = 0; i < count; ++i)
            params.push_back(i < full.ElementCount() ? full[i] : Variant());
-         s.Open(Variant::ArrayOf(std::move(params)));
+         return s.Open(Variant::ArrayOf(std::move(params))) == 0;
        }},
-      {"show", 0, 0, "show", none, [](THostSession& s, const auto&) { s.SetVisible(true); }},
-      {"hide", 0, 0, "hide", none, [](THostSession& s, const auto&) { s.SetVisible(false); }},
+      {"show", 0, 0, "show", none, Done([](THostSession& s, const auto&) { s.SetVisible(true); })},
+      {"hide", 0, 0, "hide", none, Done([](THostSession& s, const auto&) { s.SetVisible(false); })},
       {"modal", 0, 1, "modal [RESULT]",
        [](const auto& a) {
          if (!a.empty()) ParseInteger("RESULT", a[0]);
@@ -118,78 +134,74 @@ const std::vector<TStepSpec>& StepSpecs() {
            SetModalResultScript(ParseInteger("RESULT", a[0]));
          }
          s.ShowModal();
+         return true;
        }},
       {"print", 0, 1, "print [TYPE,NUMBER]",
        [](const auto& a) {
          if (!a.empty()) ParseKeys("keys", a[0]);
        },
        [](THostSession& s, const auto& a) {
-         if (a.empty()) {
-           s.ExecuteCommand(5, Variant::ArrayOf({false}));
-         } else {
-           s.ExecuteCommand(6, Variant::ArrayOf({false, ParseKeys("keys", a[0])}));
-         }
+         if (a.empty()) return s.ExecuteCommand(5, Variant::ArrayOf({false})) == 0;
+         return s.ExecuteCommand(6, Variant::ArrayOf({false, ParseKeys("keys", a[0])})) == 0;
        }},
       {"preview", 0, 1, "preview [TYPE,NUMBER]",
        [](const auto& a) {
          if (!a.empty()) ParseKeys("keys", a[0]);
        },
        [](THostSession& s, const auto& a) {
-         if (a.empty()) {
-           s.ExecuteCommand(5, Variant::ArrayOf({true}));
-         } else {
-           s.ExecuteCommand(6, Variant::ArrayOf({true, ParseKeys("keys", a[0])}));
-         }
+         if (a.empty()) return s.ExecuteCommand(5, Variant::ArrayOf({true})) == 0;
+         return s.ExecuteCommand(6, Variant::ArrayOf({true, ParseKeys("keys", a[0])})) == 0;
        }},
       {"convert", 3, 4, "convert TYPE,NUMBER KIND PREFIX [DPI]",
        [](const auto& a) { ConvertArgs(a); },
-       [](THostSession& s, const auto& a) { s.ExecuteCommand(11, ConvertArgs(a)); }},
+       [](THostSession& s, const auto& a) { return s.ExecuteCommand(11, ConvertArgs(a)) == 0; }},
       {"command", 1, -1, "command CODE [ARG...]", [](const auto& a) { ParseInteger("CODE", a[0]); },
        [](THostSession& s, const auto& a) {
-         s.ExecuteCommand(ParseInteger("CODE", a[0]), ParseArgumentList({a.begin() + 1, a.end()}));
+         return s.ExecuteCommand(ParseInteger("CODE", a[0]),
+                                 ParseArgumentList({a.begin() + 1, a.end()})) == 0;
        }},
       {"request", 1, -1, "request MODE [VALUE...]",
        [](const auto& a) { ParseInteger("MODE", a[0]); },
        [](THostSession& s, const auto& a) {
-         s.RunRequest(MakeHostRequest(ParseInteger("MODE", a[0]), {a.begin() + 1, a.end()}));
+         return s.RunRequest(
+                    MakeHostRequest(ParseInteger("MODE", a[0]), {a.begin() + 1, a.end()})) == 0;
        }},
-      {"identity", 0, 0, "identity", none, [](THostSession& s, const auto&) { s.GetIdentity(); }},
-      {"version", 0, 0, "version", none, [](THostSession& s, const auto&) { s.GetVersionTag(); }},
-      {"end-design", 0, 0, "end-design", none, [](THostSession& s, const auto&) { s.EndDesign(); }},
+      {"identity", 0, 0, "identity", none,
+       [](THostSession& s, const auto&) { return s.GetIdentity() == 0; }},
+      {"version", 0, 0, "version", none,
+       Done([](THostSession& s, const auto&) { s.GetVersionTag(); })},
+      {"end-design", 0, 0, "end-design", none,
+       Done([](THostSession& s, const auto&) { s.EndDesign(); })},
       {"extra-notify", 0, 0, "extra-notify", none,
-       [](THostSession& s, const auto&) { s.ExtraNotify(); }},
-      {"close", 0, 0, "close", none, [](THostSession& s, const auto&) { s.CloseForm(); }},
-      {"closed", 0, 0, "closed", none,
-       [](THostSession& s, const auto&) {
+       Done([](THostSession& s, const auto&) { s.ExtraNotify(); })},
+      {"close", 0, 0, "close", none, Done([](THostSession& s, const auto&) { s.CloseForm(); })},
+      {"closed", 0, 0, "closed", none, Done([](THostSession& s, const auto&) {
          std::cout << "closed " << (s.IsClosed() ? "true" : "false") << "\n";
-       }},
+       })},
       {"messages", 0, 0, "messages", none,
-       [](THostSession& s, const auto&) { s.ProcessMessages(); }},
-      {"set", 2, 3, "set CONTROL TEXT [END]", none,
-       [](THostSession&, const auto& a) {
+       Done([](THostSession& s, const auto&) { s.ProcessMessages(); })},
+      {"set", 2, 3, "set CONTROL TEXT [END]", none, Done([](THostSession&, const auto& a) {
          SetControlText(a[0], {a.begin() + 1, a.end()});
-       }},
+       })},
       {"click", 1, 1, "click BUTTON", none,
-       [](THostSession&, const auto& a) { ClickNamedControl(a[0]); }},
+       Done([](THostSession&, const auto& a) { ClickNamedControl(a[0]); })},
       {"choose", 2, 2, "choose LOOKUP VALUE", CheckChoice,
-       [](THostSession&, const auto& a) { ScriptChoice(a); }},
+       Done([](THostSession&, const auto& a) { ScriptChoice(a); })},
       {"answer", 1, 1, "answer BUTTON", [](const auto& a) { ButtonAnswer(a[0]); },
-       [](THostSession&, const auto& a) { HeadlessInteraction().Answer(ButtonAnswer(a[0])); }},
-      {"delivered", 0, 0, "delivered", none,
-       [](THostSession& s, const auto&) {
+       Done(
+           [](THostSession&, const auto& a) { HeadlessInteraction().Answer(ButtonAnswer(a[0])); })},
+      {"delivered", 0, 0, "delivered", none, Done([](THostSession& s, const auto&) {
          if (s.ReportDeliveries() == 0) throw Exception("nothing was printed or written");
-       }},
-      {"dialogs", 0, 0, "dialogs", none,
-       [](THostSession&, const auto&) {
+       })},
+      {"dialogs", 0, 0, "dialogs", none, Done([](THostSession&, const auto&) {
          for (const TDialogRecord& r : HeadlessInteraction().Journal())
            std::cout << "dialog " << TerminalText(r.ToString()) << "\n";
-       }},
-      {"echo", 0, -1, "echo TEXT", none,
-       [](THostSession&, const auto& a) {
+       })},
+      {"echo", 0, -1, "echo TEXT", none, Done([](THostSession&, const auto& a) {
          std::string text;
          for (const auto& w : a) text += (text.empty() ? "" : " ") + w;
          std::cout << text << "\n";
-       }},
+       })},
   };
   return stepSpecs;
 }
@@ -256,6 +268,11 @@ TBatonScript TBatonScript::Parse(const std::string& text, const std::string& nam
     std::vector<std::string> words = SplitScriptLine(line, error);
     if (!error.empty()) fail(error);
     if (words.empty()) continue;
+    const bool expectFailure = words[0] == "fails";
+    if (expectFailure) {
+      words.erase(words.begin());
+      if (words.empty()) fail("fails needs the step that is expected to fail");
+    }
     const TStepSpec* stepSpec = FindStep(words[0]);
     if (stepSpec == nullptr) fail("unknown step \"" + words[0] + "\" (see baton run --help)");
     int n = static_cast<int>(words.size()) - 1;
@@ -267,24 +284,54 @@ TBatonScript TBatonScript::Parse(const std::string& text, const std::string& nam
     } catch (const EBadArgument& e) {
       fail(e.what());
     }
-    script.steps_.push_back({number, std::move(words)});
+    script.steps_.push_back({number, std::move(words), expectFailure});
   }
   return script;
 }
 
 int TBatonScript::Run(THostSession& session) const {
+  bool failed = false;
+  std::vector<const TScriptStep*> answers;  // the steps that scripted a dialog's answer
+  const auto note = [&](const TScriptStep& step, const std::string& text) {
+    std::cout.flush();
+    std::cerr << "baton: script " << name_ << ", line " << step.line << ": " << text << "\n";
+  };
   for (const TScriptStep& step : steps_) {
-    const TStepSpec* stepSpec = FindStep(step.words[0]);
+    bool succeeded = false;
+    std::string error;
     try {
-      stepSpec->run(session, Args(step.words));
+      succeeded = FindStep(step.words[0])->run(session, Args(step.words));
     } catch (const std::exception& e) {
-      std::cout.flush();
-      std::cerr << "baton: script " << name_ << ", line " << step.line << ": "
-                << TerminalText(e.what()) << "\n";
-      return 1;
+      error = TerminalText(e.what());
     }
+    if (succeeded && ScriptsAnAnswer(step.words[0])) answers.push_back(&step);
+    if (step.expectFailure) {
+      if (succeeded) {
+        note(step, step.words[0] + " was expected to fail, but it succeeded");
+        failed = true;
+      } else if (!error.empty()) {
+        note(step, "failed as expected: " + error);
+      }
+      continue;
+    }
+    if (succeeded) continue;
+    failed = true;
+    if (error.empty()) {
+      note(step, step.words[0] + " failed (write \"fails\" before a step that is meant to fail)");
+      continue;
+    }
+    note(step, error);
+    break;  // the session may be in no state for the steps after it
   }
-  return 0;
+  // Answers are taken in order: the ones left over are the last ones scripted.
+  const int unused =
+      std::min<int>(HeadlessInteraction().PendingAnswers(), static_cast<int>(answers.size()));
+  for (auto it = answers.end() - unused; it != answers.end(); ++it) {
+    std::string words;
+    for (const std::string& w : (*it)->words) words += (words.empty() ? "" : " ") + w;
+    note(**it, "\"" + TerminalText(words) + "\" was never used by a dialog");
+  }
+  return failed ? 1 : 0;
 }
 
 TBatonScript ReadScript(const std::string& fileName) {

@@ -38,18 +38,24 @@ NV_DECLARE_EXCEPTION(EScriptError, Exception);
   "  answer BUTTON             the next dialog is closed with BUTTON (Yes, No, OK, ...)\n" \
   "  dialogs                   print the dialogs shown so far, one line each\n"            \
   "  echo TEXT                 print TEXT\n"                                               \
+  "  fails STEP ...            the step is meant to fail (the report answers -1)\n"        \
+  "A script ends with status 1 when a step failed that was not meant to.\n"                \
   "Texts with blanks go in double quotes; \\\" and \\\\ escape inside them."
 
 struct TScriptStep {
   int line = 0;
   std::vector<std::string> words;  // words[0] is the step
+  bool expectFailure = false;      // written "fails STEP ...": the step is meant to fail
 };
 
 class TBatonScript {
  public:
   // Raises EScriptError for an unknown step or wrong arguments, naming the line.
   static TBatonScript Parse(const std::string& text, const std::string& name);
-  // Runs the steps in order; a step that raises stops the script (status 1).
+  // Runs the steps in order and answers 1 when any step failed (the report answered -1, or
+  // the step raised, which also stops the script), 0 otherwise. A step written "fails STEP"
+  // is meant to fail and fails the script when it succeeds. Answers no dialog used are
+  // reported at the end.
   int Run(THostSession& session) const;
   const std::vector<TScriptStep>& Steps() const { return steps_; }
 

@@ -1,11 +1,15 @@
 #include "shell/HostSession.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "platform/com/ComObj.h"
 #include "platform/core/CodePage.h"
 #include "platform/core/Deliveries.h"
 #include "platform/os/FileUtils.h"
 #include "platform/os/Modules.h"
 #include "platform/os/Registry.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 
 namespace nv {
@@ -14,6 +18,15 @@ namespace {
 
 constexpr const char* kModuleName = "QCPR31C.so";
 constexpr const char* kServiceProgID = "VantaWorkCenter.Manager";
+constexpr const char* kNotOpen = "the report is not open (open it first)";
+
+std::size_t DialogCount() {
+  return HeadlessInteraction().Journal().size();
+}
+
+bool IsReportCommand(std::int32_t code) {
+  return code == 5 || code == 6 || code == 11;
+}
 
 }  // namespace
 
@@ -27,6 +40,25 @@ std::string RegistryClientFolder() {
   if (!registry.OpenKeyReadOnly("Software\\NVT\\Baton")) return {};
   if (registry.GetDataType("ClientPath") != TRegDataType::rdString) return {};
   return registry.ReadString("ClientPath");
+}
+
+std::string ChooseClientFolder(const std::string& option) {
+  if (!option.empty()) return option;
+  std::string registered = RegistryClientFolder();
+  if (!registered.empty()) return registered;
+  const std::string here = IncludeTrailingPathDelimiter(std::filesystem::current_path().string());
+  if (FileExists(here + kModuleName) || FileExists(here + "C_NVBIN/" + kModuleName)) return here;
+  return {};
+}
+
+std::string AdoptInstallationRegistry(const std::string& clientFolder) {
+  if (FileExists(RegistryFileName())) return {};
+  std::string folder = ExcludeTrailingPathDelimiter(
+      NativePath(clientFolder.empty() ? std::filesystem::current_path().string() : clientFolder));
+  const std::string candidate = ExtractFilePath(folder) + "registry.reg";
+  if (folder.empty() || !FileExists(candidate)) return {};
+  setenv("BATON_REGISTRY", candidate.c_str(), 1);
+  return candidate;
 }
 
 std::string FindModuleFile(const THostOptions& options) {
@@ -51,8 +83,10 @@ std::string FindModuleFile(const THostOptions& options) {
   }
   std::string message = "cannot find the module " + std::string(kModuleName);
   if (candidates.empty()) {
-    message += ": no client folder (give --client DIR, or set ClientPath in the registry file " +
-               RegistryFileName() + ")";
+    message +=
+        ": no client folder (give --client DIR, start baton in the client folder, or set "
+        "ClientPath in the registry file " +
+        RegistryFileName() + ")";
   } else {
     message += "; looked for";
     for (const std::string& file : candidates) message += " " + file;
@@ -113,9 +147,27 @@ std::int32_t THostSession::Open() {
   return Open(OpenParams());
 }
 
+void THostSession::ExplainFailure(const std::string& step, const std::string& reason,
+                                  std::size_t dialogsBefore) {
+  std::string why = reason;
+  const std::vector<TDialogRecord>& journal = HeadlessInteraction().Journal();
+  for (std::size_t i = dialogsBefore; i < journal.size(); ++i) {
+    if (journal[i].Request.Text.empty()) continue;
+    why += (why.empty() ? "the report said \"" : "; the report said \"") +
+           TerminalText(Trim(journal[i].Request.Text)) + "\"";
+  }
+  out_.flush();
+  err_ << "baton: " << step << " failed: " << (why.empty() ? "the report gave no reason" : why)
+       << "\n";
+}
+
 std::int32_t THostSession::Open(const Variant& params) {
+  const bool wasOpen = !Controller().IsClosed();
+  const std::size_t dialogs = DialogCount();
   std::int32_t result = Controller().Open(params);
   Line("open " + std::to_string(result));
+  if (result != 0)
+    ExplainFailure("open", wasOpen ? "the report is open already (it opens once)" : "", dialogs);
   return result;
 }
 
@@ -136,14 +188,29 @@ std::int32_t THostSession::ShowModal() {
 }
 
 std::int32_t THostSession::RunRequest(const Variant& request) {
+  const bool open = !Controller().IsClosed();
+  const std::size_t dialogs = DialogCount();
   std::int32_t result = Controller().RunRequest(request);
   Line("request " + std::to_string(result));
+  if (result != 0) ExplainFailure("request", open ? "" : kNotOpen, dialogs);
   return result;
 }
 
 std::int32_t THostSession::ExecuteCommand(std::int32_t code, const Variant& args) {
+  const bool open = !Controller().IsClosed();
+  const std::size_t dialogs = DialogCount();
   std::int32_t result = Controller().ExecuteCommand(code, args);
-  Line("command " + std::to_string(code) + " " + std::to_string(result));
+  const std::string step = "command " + std::to_string(code);
+  Line(step + " " + std::to_string(result));
+  if (result != 0) {
+    std::string reason;
+    if (!open)
+      reason = kNotOpen;
+    else if (!IsReportCommand(code))
+      reason = "the report has no command " + std::to_string(code) +
+               " (5 prints or previews, 6 prints or previews named documents, 11 writes pictures)";
+    ExplainFailure(step, reason, dialogs);
+  }
   return result;
 }
 
@@ -151,6 +218,8 @@ std::int32_t THostSession::GetIdentity() {
   Variant identity;
   std::int32_t result = Controller().GetIdentity(identity);
   Line("identity " + std::to_string(result));
+  if (result != 0)
+    ExplainFailure("identity", Controller().IsClosed() ? kNotOpen : "", DialogCount());
   if (result == 0 && identity.IsArray()) {
     const char* names[] = {"user", "company", "program", "name"};
     for (int i = 0; i < 4 && i <= identity.HighBound(); ++i) {

@@ -2,6 +2,7 @@
 // One session of the host shell with a report module: it loads the module, takes a
 // controller, hands it the service object and the notification callback, and drives it
 // step by step. Every notification and every step's answer is written as a line.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -29,6 +30,12 @@ struct THostOptions {
 // The client folder the registry file names (HKLM\Software\NVT\Baton, ClientPath), "" when
 // none.
 std::string RegistryClientFolder();
+// The client folder to use: the option, else the registry's, else the current folder when it
+// holds the module (a user who starts baton in a client folder). "" when none.
+std::string ChooseClientFolder(const std::string& option);
+// Without a registry file the installation's own one is used: registry.reg beside the client
+// folder, as an installation lays it out. Returns the file taken, "" when none.
+std::string AdoptInstallationRegistry(const std::string& clientFolder);
 // The module's file: the option, else QCPR31C in the client folder or its C_NVBIN, else (demo)
 // the one built beside the shell. Raises EHostError listing where it looked.
 std::string FindModuleFile(const THostOptions& options);
@@ -68,6 +75,10 @@ class THostSession {
  private:
   void Notify(std::int32_t code, TDLLBaseController* sender);
   void Line(const std::string& text);
+  // A step that answered -1 says why on the error stream, when the shell can tell: no form,
+  // a code the report does not know, or the dialogs the report showed during the step.
+  void ExplainFailure(const std::string& step, const std::string& reason,
+                      std::size_t dialogsBefore);
 
   THostOptions options_;
   std::ostream& out_;

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/CodePage.h"
 #include "platform/core/Deliveries.h"
 #include "platform/core/SysUtils.h"
+#include "platform/os/PlatformInit.h"
 #include "shell/BatonScript.h"
 #include "shell/HostSession.h"
 
@@ -29,7 +31,9 @@ struct TOptionSpec {
 };
 
 const std::vector<TOptionSpec> kGlobalOptions = {
-    {"client", "DIR", "the client folder (default: ClientPath in the registry file)"},
+    {"client", "DIR",
+     "the client folder (default: ClientPath in the registry file, else\n"
+     "                          the current folder when it holds the module)"},
     {"module", "FILE", "the module library (default: QCPR31C.so in the client folder)"},
     {"user", "ID", "user ID passed to Open (default DS)"},
     {"company", "CODE", "company code passed to Open (default A01)"},
@@ -62,7 +66,22 @@ struct TSubcommand {
   int maxPositional = 0;  // -1: any number
   // Checks the arguments (EBadArgument) before anything is loaded, and returns the session.
   std::function<TRun(const TParsed&)> prepare;
+  bool positionalTexts = false;  // the arguments are texts for the report, not file names
 };
+
+// Options whose values are texts for the report rather than file names.
+const char* const kTextOptions[] = {"user", "company", "database", "keys", "extra"};
+
+// Terminal arguments are UTF-8; the report reads system texts (the ANSI code page), as it
+// writes them back to the terminal in UTF-8.
+void ToSystemTexts(TParsed& parsed, bool positional) {
+  for (const char* name : kTextOptions) {
+    auto it = parsed.options.find(name);
+    if (it != parsed.options.end()) it->second = Utf8ToAnsi(it->second);
+  }
+  if (positional)
+    for (std::string& word : parsed.positional) word = Utf8ToAnsi(word);
+}
 
 // Prints or previews: with keys the named documents (command 6), else the conditions (5).
 // A print that delivered nothing has failed, whatever the module answered.
@@ -229,7 +248,8 @@ std::vector<TSubcommand> Subcommands() {
            s.CloseForm();
            return result == 0 ? kExitOk : kExitFailed;
          };
-       }},
+       },
+       true},
       {"command",
        "command CODE [ARG...]",
        "run any ExecuteCommand code",
@@ -248,7 +268,8 @@ std::vector<TSubcommand> Subcommands() {
            s.CloseForm();
            return result == 0 ? kExitOk : kExitFailed;
          };
-       }},
+       },
+       true},
       {"end-design",
        "end-design",
        "tell the report to end a running format design",
@@ -422,8 +443,12 @@ int Main(int argc, char** argv) {
                              : "unexpected argument \"" +
                                    parsed.positional[command->maxPositional] + "\"");
     }
+    const std::string registry = AdoptInstallationRegistry(parsed.Get("client"));
+    if (!registry.empty()) std::cerr << "baton: no registry file given; using " << registry << "\n";
+    InitPlatformFromRegistry();
+    ToSystemTexts(parsed, command->positionalTexts);
     THostOptions options;
-    options.clientFolder = parsed.Get("client");
+    options.clientFolder = ChooseClientFolder(parsed.Get("client"));
     options.moduleFile = parsed.Get("module");
     options.userID = parsed.Get("user", options.userID);
     options.companyCode = parsed.Get("company", options.companyCode);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -38,18 +39,23 @@ const std::string& DemoRegistry() {
   return registry;
 }
 
-// Runs baton on the module of this build, on the demo installation.
-TRun RunBaton(const std::string& args, const std::string& input = {}) {
+// Runs baton on the module of this build, on the demo installation; or, started in a folder,
+// without naming a module or a registry file (baton finds what that folder offers).
+TRun RunBaton(const std::string& args, const std::string& input = {},
+              const std::string& startedIn = {}) {
   std::string dir = testing::TempDir();
   // ctest runs test cases side by side: each process keeps its own files
   std::string tag = std::to_string(getpid());
   std::string errFile = dir + "baton_err_" + tag + ".txt";
   std::string inFile = dir + "baton_in_" + tag + ".txt";
   std::ofstream(inFile) << input;
-  std::string command = "BATON_REGISTRY=" + DemoRegistry() +
-                        " " QC_BINARY_DIR "/suite/shell/baton --module " QC_BINARY_DIR
-                        "/src/module/QCPR31C.so " +
-                        args + " <" + inFile + " 2>" + errFile;
+  std::string command = startedIn.empty()
+                            ? "BATON_REGISTRY=" + DemoRegistry() +
+                                  " " QC_BINARY_DIR "/suite/shell/baton --module " QC_BINARY_DIR
+                                  "/src/module/QCPR31C.so "
+                            : "cd '" + startedIn + "' && BATON_REGISTRY=" + dir +
+                                  "no_registry.reg " QC_BINARY_DIR "/suite/shell/baton ";
+  command += args + " <" + inFile + " 2>" + errFile;
   TRun run;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   char buffer[4096];
@@ -82,15 +88,15 @@ TEST(Baton, OpenShowHideCloseNotifiesInOrder) {
 TEST(Baton, ScriptedSessionShowsTheContractsAnswers) {
   std::string dir = testing::TempDir();
   TRun run = RunBaton("run -",
-                      "identity            # no form yet\n"
+                      "fails identity      # no form yet\n"
                       "open\n"
-                      "open                # refused: the form initialises once\n"
+                      "fails open          # refused: the form initialises once\n"
                       "show\n"
                       "hide\n"
                       "command 11 QC01,20240301001 0 \"" +
                           dir +
                           "script_\"\n"
-                          "command 7 true\n"
+                          "fails command 7 true\n"
                           "version\n"
                           "close\n"
                           "closed\n");
@@ -110,6 +116,69 @@ TEST(Baton, ScriptedSessionShowsTheContractsAnswers) {
   ASSERT_GT(bmp.size(), 26u);
   EXPECT_EQ(static_cast<unsigned char>(bmp[18]) | static_cast<unsigned char>(bmp[19]) << 8, 816)
       << "no element 3: a Letter-wide voucher page at 96 dots per inch";
+}
+
+TEST(Baton, FailedStepsSayWhyAndFailTheScript) {
+  const struct {
+    const char* name;
+    std::string script;
+    int status;
+    std::string error;  // a line of stderr
+  } cases[] = {
+      {"a command before open", "command 11 QC09,1 0 x\n", 1,
+       "baton: command 11 failed: the report is not open (open it first)\n"},
+      {"a code the report lacks", "open\ncommand 12\nclose\n", 1,
+       "baton: command 12 failed: the report has no command 12"},
+      {"the failure points at its line", "open\ncommand 12\nclose\n", 1,
+       "baton: script -, line 2: command failed"},
+      {"a second open", "open\nopen\n", 1,
+       "baton: open failed: the report is open already (it opens once)\n"},
+      {"failures meant to be, still explained", "fails identity\nopen\nfails command 12\nclose\n",
+       0, "baton: command 12 failed: the report has no command 12"},
+      {"a failure that did not come", "open\nfails version\nclose\n", 1,
+       "baton: script -, line 2: version was expected to fail, but it succeeded\n"},
+      {"an answer no dialog used", "answer Yes\nopen\nchoose CMSMQ.06 QC09\nclose\n", 0,
+       "baton: script -, line 1: \"answer Yes\" was never used by a dialog\n"},
+      {"and a choice", "answer Yes\nopen\nchoose CMSMQ.06 QC09\nclose\n", 0,
+       "baton: script -, line 3: \"choose CMSMQ.06 QC09\" was never used by a dialog\n"},
+  };
+  for (const auto& c : cases) {
+    TRun run = RunBaton("run -", c.script);
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
+    if (c.error.empty())
+      EXPECT_EQ(Errors(run), "") << c.name;
+    else
+      EXPECT_NE(run.err.find(c.error), std::string::npos) << c.name << "\n" << run.err;
+  }
+  TRun command = RunBaton("command 12");
+  EXPECT_EQ(command.status, 1);
+  EXPECT_NE(command.err.find("baton: command 12 failed: the report has no command 12"),
+            std::string::npos)
+      << command.err;
+}
+
+// The terminal speaks UTF-8, the report the system code page: a user ID crosses both ways.
+TEST(Baton, TerminalTextsReachTheReportAsSystemTexts) {
+  TRun run = RunBaton("--user 张三 --company 甲厂 identity");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("identity user 张三\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("identity company 甲厂\n"), std::string::npos) << run.out;
+}
+
+// A person who starts baton in a client folder needs neither --client nor a registry file:
+// the installation's own one beside the folder serves.
+TEST(Baton, FindsTheClientFolderItIsStartedIn) {
+  namespace fs = std::filesystem;
+  const std::string client = fs::path(DemoRegistry()).parent_path().string() + "/client";
+  TRun run = RunBaton("open", "", client);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("open 0\n"), std::string::npos) << run.out;
+  const fs::path empty = fs::path(testing::TempDir()) / ("baton_empty_" + std::to_string(getpid()));
+  fs::create_directories(empty);
+  TRun none = RunBaton("open", "", empty.string());
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("start baton in the client folder"), std::string::npos) << none.err;
+  fs::remove_all(empty);
 }
 
 TEST(Baton, ScriptedModalRunsAnswerAsScripted) {
