@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     auto t0 = Clock::now();
     bool made = InChild(
         [&] {
-          auto db = nv::tallyd::OpenDatabase(s.config, s.database);
+          auto db = nv::tallyd::CreateDatabase(s.config, s.database);
           nv::demo::InstallSchema(*db);
           nv::demo::SeedDemoData(*db);
           nv::demo::GenerateRecords(*db, records);

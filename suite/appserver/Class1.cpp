@@ -86,18 +86,35 @@ struct TFormatLock {
 
 class TTallydClass1 final : public TDispatchBase {
  public:
-  TTallydClass1(TServerConfig config, std::shared_ptr<TStatementTrace> trace)
-      : config_(std::move(config)), trace_(std::move(trace)) {}
+  TTallydClass1(TServerConfig config, std::shared_ptr<TStatementTrace> trace, TServerLog log)
+      : config_(std::move(config)), trace_(std::move(trace)), log_(std::move(log)) {}
 
   std::string DispatchName() const override { return kServerProgID; }
   Variant Invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
-    return Table().Invoke(*this, kServerProgID, member, kind, args);
+    failedStatement_.clear();
+    try {
+      return Table().Invoke(*this, kServerProgID, member, kind, args);
+    } catch (const std::exception& e) {
+      LogFailure(member, e.what());
+      throw;
+    }
   }
 
  private:
   static const TDispatchTable<TTallydClass1>& Table();
 
   // --- helpers -------------------------------------------------------------------------
+
+  // Who asked for what, and why it was refused: the support desk's first question.
+  void LogFailure(std::string_view member, const std::string& why) const {
+    if (!log_) return;
+    const auto utf8 = [&](const std::string& ansi) { return AnsiToUtf8(ansi, config_.dbCodePage); };
+    std::string line = "user " + (user_.empty() ? std::string("-") : utf8(user_)) + ", program " +
+                       (program_.empty() ? std::string("-") : utf8(program_)) + ": " +
+                       std::string(member) + " refused: " + utf8(why);
+    if (!failedStatement_.empty()) line += " [statement: " + utf8(failedStatement_) + "]";
+    log_(line);
+  }
 
   // A text argument in the database code page (wide texts are converted to it).
   std::string Ansi(const Variant& v) const {
@@ -131,6 +148,7 @@ class TTallydClass1 final : public TDispatchBase {
       return result;
     } catch (...) {
       done();
+      failedStatement_ = sql;
       throw;
     }
   }
@@ -587,6 +605,8 @@ class TTallydClass1 final : public TDispatchBase {
 
   TServerConfig config_;
   std::shared_ptr<TStatementTrace> trace_;
+  TServerLog log_;
+  std::string failedStatement_;  // of the call under way
   std::unique_ptr<TDatabase> db_;
   std::string database_;
   std::string program_, user_, company_, mainTable_;
@@ -624,15 +644,15 @@ const TDispatchTable<TTallydClass1>& TTallydClass1::Table() {
 }  // namespace
 
 IDispatchObject* CreateTallydClass1(const TServerConfig& config,
-                                    std::shared_ptr<TStatementTrace> trace) {
-  return new TTallydClass1(config, std::move(trace));
+                                    std::shared_ptr<TStatementTrace> trace, TServerLog log) {
+  return new TTallydClass1(config, std::move(trace), std::move(log));
 }
 
 IDispatchObject* CreateTallydClass1() {
   TServerConfig config = DefaultServerConfig();
   std::shared_ptr<TStatementTrace> trace;
   if (config.traceEnabled) trace = std::make_shared<TStatementTrace>(config.traceFile);
-  return new TTallydClass1(config, trace);
+  return new TTallydClass1(config, trace, {});
 }
 
 void RegisterTallydClass1() {

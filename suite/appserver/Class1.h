@@ -3,6 +3,7 @@
 // object per client (per socket connection, or one created in the module's process): it
 // keeps the context of Connect, the providers' data requests, the scheme list key of
 // LoadTable and the format lock of RunUpdFlagSQL.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,9 +17,13 @@ namespace nv::tallyd {
 
 constexpr const char* kServerProgID = "Tallyd.Class1";
 
-// A new server object (no reference held yet). trace may be null (tracing off).
+// One line for the server log (UTF-8); the server stamps and writes it.
+using TServerLog = std::function<void(const std::string&)>;
+
+// A new server object (no reference held yet). trace may be null (tracing off); log, when
+// set, is told of every call that fails, with the user, the program and the statement.
 IDispatchObject* CreateTallydClass1(const TServerConfig& config,
-                                    std::shared_ptr<TStatementTrace> trace);
+                                    std::shared_ptr<TStatementTrace> trace, TServerLog log = {});
 // The same, with the configuration in effect for this process (DefaultServerConfig) and its
 // trace when the configuration switches it on.
 IDispatchObject* CreateTallydClass1();

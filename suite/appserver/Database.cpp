@@ -1,6 +1,7 @@
 #include "suite/appserver/Database.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "platform/core/CodePage.h"
 #include "suite/appserver/SqlText.h"
@@ -37,17 +38,39 @@ bool IsValidDatabaseName(std::string_view name) {
   return true;
 }
 
-std::unique_ptr<TDatabase> OpenDatabase(const TServerConfig& config,
-                                        const std::string& databaseName) {
-  if (!IsValidDatabaseName(databaseName)) {
-    throw EDatabaseFailure("Invalid company database name '" + databaseName +
+namespace {
+// Names the database, not where the server keeps it: the text goes to the client.
+std::string MissingMessage(const std::string& name) {
+  return "Company database '" + name + "' does not exist on this server";
+}
+
+std::unique_ptr<TDatabase> OpenCompany(const TServerConfig& config, const std::string& name,
+                                       bool create) {
+  if (!IsValidDatabaseName(name)) {
+    throw EDatabaseFailure("Invalid company database name '" + name +
                            "': letters, digits and _ only, at most 30");
   }
   if (config.backend == TBackendKind::bkPostgreSQL) {
-    return OpenPostgres(config.dataLocation, LowerCase(databaseName), config.dbCodePage);
+    try {
+      return OpenPostgres(config.dataLocation, LowerCase(name), config.dbCodePage, create);
+    } catch (const EDatabaseMissing&) {
+      throw EDatabaseMissing(MissingMessage(name));
+    }
   }
-  return OpenSqlite(config.dataLocation + databaseName + ".db", config.dbCodePage,
-                    config.busyTimeoutMs);
+  const std::string file = config.dataLocation + name + ".db";
+  if (!create && !std::filesystem::exists(file)) throw EDatabaseMissing(MissingMessage(name));
+  return OpenSqlite(file, config.dbCodePage, config.busyTimeoutMs, create);
+}
+}  // namespace
+
+std::unique_ptr<TDatabase> OpenDatabase(const TServerConfig& config,
+                                        const std::string& databaseName) {
+  return OpenCompany(config, databaseName, false);
+}
+
+std::unique_ptr<TDatabase> CreateDatabase(const TServerConfig& config,
+                                          const std::string& databaseName) {
+  return OpenCompany(config, databaseName, true);
 }
 
 std::vector<TDatabase::TParam> TDatabase::ToParams(std::span<const Variant> params) const {

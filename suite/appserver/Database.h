@@ -18,6 +18,8 @@
 namespace nv::tallyd {
 
 NV_DECLARE_EXCEPTION(EDatabaseFailure, Exception);
+// The company database named does not exist.
+NV_DECLARE_EXCEPTION(EDatabaseMissing, EDatabaseFailure);
 
 // One cell as the backend reads it; text in UTF-8, valid until the next row.
 struct TCell {
@@ -89,16 +91,21 @@ class TDatabase {
   int codePage_;
 };
 
-// Opens (SQLite: creates when missing) the company database of that name. The name must be
-// letters, digits and "_" (1 to 30); anything else raises.
+// Opens the company database of that name; one that does not exist raises an error naming
+// it (a mistyped name must not leave an empty database behind). The name must be letters,
+// digits and "_" (1 to 30); anything else raises.
 std::unique_ptr<TDatabase> OpenDatabase(const TServerConfig& config,
                                         const std::string& databaseName);
+// The same, making the database when it does not exist yet (the demo builder, tests).
+std::unique_ptr<TDatabase> CreateDatabase(const TServerConfig& config,
+                                          const std::string& databaseName);
 bool IsValidDatabaseName(std::string_view name);
 
-// Backends, for tests and the demo builder.
-std::unique_ptr<TDatabase> OpenSqlite(const std::string& fileName, int codePage, int busyTimeoutMs);
+// Backends, for tests and the demo builder; without create a missing database raises.
+std::unique_ptr<TDatabase> OpenSqlite(const std::string& fileName, int codePage, int busyTimeoutMs,
+                                      bool create = false);
 std::unique_ptr<TDatabase> OpenPostgres(const std::string& connInfo, const std::string& schema,
-                                        int codePage);
+                                        int codePage, bool create = false);
 
 // What a statement text that goes on after its first statement is refused with.
 inline constexpr const char* kTrailingStatementError =

@@ -62,7 +62,7 @@ std::vector<std::string> ElementTexts(const std::string& xml, const std::string&
 
 class TPgDatabase final : public TDatabase {
  public:
-  TPgDatabase(const std::string& connInfo, const std::string& schema, int codePage)
+  TPgDatabase(const std::string& connInfo, const std::string& schema, int codePage, bool create)
       : TDatabase(TBackendKind::bkPostgreSQL, codePage) {
     // The schema name goes into statements as it stands: only a plain name may.
     if (!IsValidDatabaseName(schema))
@@ -77,10 +77,16 @@ class TPgDatabase final : public TDatabase {
     PQsetClientEncoding(conn_, "UTF8");
     RefusePowerfulRole();
     Exec("SET client_min_messages TO warning");
-    try {
-      Exec("CREATE SCHEMA IF NOT EXISTS " + schema);
-    } catch (const EDatabaseFailure&) {
-      // Another connection created it at the same moment; the search path below still holds.
+    if (create) {
+      try {
+        Exec("CREATE SCHEMA IF NOT EXISTS " + schema);
+      } catch (const EDatabaseFailure&) {
+        // Another connection created it at the same moment; the search path below still holds.
+      }
+    } else if (!SchemaExists(schema)) {
+      PQfinish(conn_);
+      conn_ = nullptr;
+      throw EDatabaseMissing("Schema " + schema + " does not exist");
     }
     Exec("SET search_path TO " + schema);
     prefix_ = schema + ".";
@@ -251,6 +257,15 @@ class TPgDatabase final : public TDatabase {
 
   void Exec(const std::string& sql) { Check(PQexec(conn_, sql.c_str())); }
 
+  bool SchemaExists(const std::string& schema) {
+    const char* values[] = {schema.c_str()};
+    PGresult* res = PQexecParams(conn_, "SELECT 1 FROM pg_namespace WHERE nspname = $1", 1, nullptr,
+                                 values, nullptr, nullptr, 0);
+    const bool found = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) > 0;
+    PQclear(res);
+    return found;
+  }
+
   static std::vector<TFieldDesc> Describe(PGresult* res) {
     std::vector<TFieldDesc> out;
     for (int c = 0; c < PQnfields(res); ++c) {
@@ -318,8 +333,8 @@ class TPgDatabase final : public TDatabase {
 }  // namespace
 
 std::unique_ptr<TDatabase> OpenPostgres(const std::string& connInfo, const std::string& schema,
-                                        int codePage) {
-  return std::make_unique<TPgDatabase>(connInfo, schema, codePage);
+                                        int codePage, bool create) {
+  return std::make_unique<TPgDatabase>(connInfo, schema, codePage, create);
 }
 
 }  // namespace nv::tallyd

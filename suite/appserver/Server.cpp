@@ -232,7 +232,10 @@ void TTallydServer::Serve(TClient& client) {
            " clients already connected");
       return false;
     }
-    object = Variant(CreateTallydClass1(config_, trace_));
+    object = Variant(
+        CreateTallydClass1(config_, trace_, [this, peer = client.peer](const std::string& line) {
+          log_("client " + peer + ": " + line);
+        }));
     WriteFrame(*client.stream, wire::FrameKind::Result, seq,
                wire::EncodeResult(Variant(), std::vector<Variant>{}), writeMs);
     return true;

@@ -1,6 +1,9 @@
 #include "suite/appserver/ServerConfig.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,9 +13,22 @@
 namespace nv::tallyd {
 
 namespace {
-std::string ReadFile(const std::string& name) {
+// The file's text; problem says why there is none.
+std::string ReadFile(const std::string& name, std::string& problem) {
+  std::error_code ec;
+  if (!std::filesystem::exists(name, ec)) {
+    problem = "no such file";
+    return {};
+  }
+  if (std::filesystem::is_directory(name, ec)) {
+    problem = "a folder, not a file";
+    return {};
+  }
   std::ifstream in(name, std::ios::binary);
-  if (!in) return {};
+  if (!in) {
+    problem = std::strerror(errno);
+    return {};
+  }
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -62,7 +78,7 @@ std::string ReadIniString(const std::string& text, const std::string& section,
 TServerConfig LoadServerConfig(const std::string& iniFileName) {
   TServerConfig c;
   c.iniFileName = iniFileName;
-  std::string text = ReadFile(iniFileName);
+  std::string text = ReadFile(iniFileName, c.fileProblem);
   std::string folder = FolderOf(iniFileName);
   std::string type = UpperCase(ReadIniString(text, "DBE Setting", "MainDBType", "SQLITE"));
   c.backend = (type == "POSTGRESQL" || type == "PGSQL") ? TBackendKind::bkPostgreSQL
@@ -96,6 +112,14 @@ TServerConfig LoadServerConfig(const std::string& iniFileName) {
   std::string log = ReadIniString(text, "Tallyd", "LogFile", "");
   c.logFile = log.empty() ? "" : Resolve(folder, log);
   return c;
+}
+
+std::string DescribeServerConfig(const TServerConfig& c) {
+  const std::string data = c.backend == TBackendKind::bkPostgreSQL
+                               ? "PostgreSQL (" + c.dataLocation + ")"
+                               : "SQLite databases in " + c.dataLocation;
+  return data + ", " + c.address + ":" + std::to_string(c.port) + ", database code page " +
+         std::to_string(c.dbCodePage);
 }
 
 TServerConfig DefaultServerConfig() {

@@ -10,6 +10,7 @@ enum class TBackendKind { bkSQLite, bkPostgreSQL };
 
 struct TServerConfig {
   std::string iniFileName;
+  std::string fileProblem;  // why iniFileName could not be read ("" when it was)
   TBackendKind backend = TBackendKind::bkSQLite;
   // SQLite: the folder holding <database name>.db; PostgreSQL: a libpq connection string.
   std::string dataLocation;
@@ -34,12 +35,17 @@ struct TServerConfig {
   std::string logFile;  // "" = standard error
 };
 
-// Reads the file; a missing file or key keeps the default. Relative data and trace paths are
+// Reads the file; a missing file or key keeps the default (fileProblem says why the file
+// was not read). Relative data and trace paths are
 // taken relative to the folder of the file.
 TServerConfig LoadServerConfig(const std::string& iniFileName);
 // The server configuration in effect for an in-process server object: $TALLYD_CONFIG, else
 // BatonS.ini in the ServerPath of the registry file, else defaults.
 TServerConfig DefaultServerConfig();
+
+// The settings that matter to someone starting the server, on one line: backend and data,
+// address and port, database code page.
+std::string DescribeServerConfig(const TServerConfig& config);
 
 // Minimal INI reading with Windows semantics: sections and keys without letter case, the
 // first occurrence wins, ";" starts a comment line.

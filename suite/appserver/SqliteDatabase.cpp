@@ -14,11 +14,11 @@ constexpr int kMaxStatementBytes = 4 << 20;
 
 class TSqliteDatabase final : public TDatabase {
  public:
-  TSqliteDatabase(const std::string& fileName, int codePage, int busyTimeoutMs)
+  TSqliteDatabase(const std::string& fileName, int codePage, int busyTimeoutMs, bool create)
       : TDatabase(TBackendKind::bkSQLite, codePage) {
-    int rc = sqlite3_open_v2(fileName.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        fileName.c_str(), &db_,
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       sqlite3_close(db_);
@@ -243,9 +243,9 @@ class TSqliteDatabase final : public TDatabase {
 };
 }  // namespace
 
-std::unique_ptr<TDatabase> OpenSqlite(const std::string& fileName, int codePage,
-                                      int busyTimeoutMs) {
-  return std::make_unique<TSqliteDatabase>(fileName, codePage, busyTimeoutMs);
+std::unique_ptr<TDatabase> OpenSqlite(const std::string& fileName, int codePage, int busyTimeoutMs,
+                                      bool create) {
+  return std::make_unique<TSqliteDatabase>(fileName, codePage, busyTimeoutMs, create);
 }
 
 }  // namespace nv::tallyd

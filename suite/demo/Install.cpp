@@ -124,6 +124,8 @@ TInstalled InstallFiles(const TDemoOptions& o, const std::string& client,
   Install(o, "NVFax.so", "suite/fax/", client, true, done);
   Install(o, "QCPR31C.so", "src/module/", client, false, done);
   Install(o, "baton", "suite/shell/", client, false, done);
+  // The server program beside the shell, where a user looks for the suite's commands.
+  Install(o, "tallyd", "suite/appserver/", client, false, done);
   InstallSuiteLibraries(o, client, done);
   return done;
 }
@@ -240,15 +242,15 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
 
   std::unique_ptr<tallyd::TDatabase> db;
   if (pg) {
-    db = tallyd::OpenPostgres(options.pgConnInfo, "demo", 936);
+    db = tallyd::OpenPostgres(options.pgConnInfo, "demo", 936, true);
   } else {
     std::string file = server + "data/DEMO.db";
     ::unlink(file.c_str());
-    db = tallyd::OpenSqlite(file, 936, 10000);
+    db = tallyd::OpenSqlite(file, 936, 10000, true);
   }
   InstallSchema(*db);
   SeedDemoData(*db);
-  if (options.records > 0) GenerateRecords(*db, options.records);
+  if (options.records > 0) GenerateRecords(*db, options.records, options.progress);
 
   std::vector<std::string> lines = {
       "demo installation in " + root,

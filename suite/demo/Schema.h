@@ -3,6 +3,7 @@
 // manager's queries name, with the indexes the line-clearance statement needs, the catalog
 // tables the module asks for column lengths, seed data that reads like a plant, and a
 // generator of any number of records of the same shape.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ void InstallSchema(tallyd::TDatabase& db);
 void SeedDemoData(tallyd::TDatabase& db);
 // Appends `count` generated line-clearance records (document type QC09, numbers from
 // 00000000001 on) with their manufacturing orders and routing operations.
-void GenerateRecords(tallyd::TDatabase& db, int count);
+// Told after each slice of records: how many are in, of how many.
+using TRecordProgress = std::function<void(int done, int total)>;
+void GenerateRecords(tallyd::TDatabase& db, int count, const TRecordProgress& progress = {});
 
 // `tallyd demo DIR [--records N]`: registry file, client and server folders, BatonC.ini,
 // BatonS.ini, the SQLite database DEMO, the line-clearance voucher's backgrounds in the
@@ -46,6 +49,7 @@ struct TDemoOptions {
   std::string programFolder;  // where tallyd runs from: an installed suite keeps its files there
   std::string buildFolder;    // the build tree tallyd was built in, "" when installed
   std::string pgConnInfo;     // "" = SQLite
+  TRecordProgress progress;   // told while the records are generated
 };
 std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options);
 

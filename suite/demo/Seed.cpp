@@ -193,7 +193,7 @@ void SeedOrders(TSeeder& s) {
                           {"0040", "WC02"}, {"0050", "WC03"}, {"0060", "WC03"}};
   for (const TOrder& o : kOrders) {
     Row r = Audit(s, o.date);
-    Row v = {s.T(o.type),   s.T(o.number), s.T(o.date), s.T(o.product), Variant(o.quantity),
+    Row v = {s.T(o.type),   s.T(o.number), s.T(o.date),     s.T(o.product), Variant(o.quantity),
              s.T(o.centre), s.T(o.name),   s.T(o.packSize), s.T(o.lot),     s.T(o.lotNote)};
     r.insert(r.end(), v.begin(), v.end());
     orders.push_back(std::move(r));
@@ -357,7 +357,7 @@ void SeedDemoData(tallyd::TDatabase& db) {
   AnalyzeTables(db);
 }
 
-void GenerateRecords(tallyd::TDatabase& db, int count) {
+void GenerateRecords(tallyd::TDatabase& db, int count, const TRecordProgress& progress) {
   TSeeder s(db);
   std::vector<Row> orders;
   std::vector<Row> operations;
@@ -396,6 +396,11 @@ void GenerateRecords(tallyd::TDatabase& db, int count) {
       operations.push_back(std::move(q));
     }
   }
+  s.Insert("MOCTA", Cols("TA001,TA002,TA003,TA006,TA015,TA021,TA034,TA035,TA057,TA058").c_str(),
+           std::move(orders));
+  s.Insert("SFCTA", Cols("TA001,TA002,TA003,TA004,TA006,TA007").c_str(), std::move(operations));
+  // Inserted a slice at a time, so that a large run can tell how far it got.
+  constexpr int kSlice = 2000;
   for (int i = 0; i < count; ++i) {
     std::snprintf(number, sizeof number, "%011d", i + 1);
     char order[16];
@@ -440,11 +445,12 @@ void GenerateRecords(tallyd::TDatabase& db, int count) {
                s.T(model.packSize),
                s.T(model.lotNote)};
     records.push_back(std::move(row));
+    if (static_cast<int>(records.size()) == kSlice || i + 1 == count) {
+      s.Insert("GMPTD", kRecordColumns, std::move(records));
+      records.clear();
+      if (progress) progress(i + 1, count);
+    }
   }
-  s.Insert("MOCTA", Cols("TA001,TA002,TA003,TA006,TA015,TA021,TA034,TA035,TA057,TA058").c_str(),
-           std::move(orders));
-  s.Insert("SFCTA", Cols("TA001,TA002,TA003,TA004,TA006,TA007").c_str(), std::move(operations));
-  s.Insert("GMPTD", kRecordColumns, std::move(records));
   AnalyzeTables(db);
 }
 

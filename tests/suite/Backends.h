@@ -49,7 +49,7 @@ class TTestCompany {
       config_.backend = tallyd::TBackendKind::bkPostgreSQL;
       config_.dataLocation = PgConnInfo();
     }
-    auto db = tallyd::OpenDatabase(config_, name_);
+    auto db = tallyd::CreateDatabase(config_, name_);
     demo::InstallSchema(*db);
     demo::SeedDemoData(*db);
     if (records > 0) demo::GenerateRecords(*db, records);

@@ -53,9 +53,9 @@ TEST_F(DemoInstallation, HoldsEveryPieceWhereTheSuiteLooksForIt) {
   EXPECT_EQ(made_.out.find("not built"), std::string::npos) << made_.out;
   for (const char* file :
        {"server/Tallyd.so", "server/BatonS.ini", "server/data/DEMO.db", "client/BatonC.ini",
-        "client/VantaWorkCenter.so", "client/QCPR31C.so", "client/baton", "client/Nvlanguage.so",
-        "client/NVDownLoad.so", "client/C_NVBIN/NVBmpToFile.so", "client/NVMail.so",
-        "client/NVFax.so", "client/NVFax.ini"})
+        "client/VantaWorkCenter.so", "client/QCPR31C.so", "client/baton", "client/tallyd",
+        "client/Nvlanguage.so", "client/NVDownLoad.so", "client/C_NVBIN/NVBmpToFile.so",
+        "client/NVMail.so", "client/NVFax.so", "client/NVFax.ini"})
     EXPECT_TRUE(std::filesystem::is_regular_file(folder_ + "/" + file)) << file;
 
   // The plug-ins the registry file names are the installed copies.
@@ -87,6 +87,23 @@ TEST_F(DemoInstallation, TheShellInTheClientFolderRunsTheReportWithTheManager) {
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("open 0"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("no service object"), std::string::npos) << run.out;
+}
+
+// A user who starts the shell in the client folder, with no registry file of the machine,
+// gets the installation's own registry file and the report with the manager behind it; the
+// server program stands beside the shell.
+TEST_F(DemoInstallation, TheClientFolderIsEnoughToStartFrom) {
+  ASSERT_EQ(made_.status, 0) << made_.out;
+  const std::string client = folder_ + "/client";
+  TRun run = RunCommand("cd " + client + " && BATON_REGISTRY=" + folder_ +
+                        "/no_such_registry.reg ./baton open");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("using " + folder_ + "/registry.reg"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("open 0"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("no service object"), std::string::npos) << run.out;
+  TRun help = RunCommand("cd " + client + " && ./tallyd --help");
+  EXPECT_EQ(help.status, 0) << help.out;
+  EXPECT_EQ(help.out.rfind("usage: tallyd", 0), 0u) << help.out;
 }
 
 }  // namespace

@@ -11,12 +11,16 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
 #include "Backends.h"
 #include "platform/data/SConnect.h"
 #include "suite/appserver/Server.h"
+#include "suite/demo/Schema.h"
 
 namespace nv::testing {
 namespace {
@@ -384,6 +388,31 @@ TEST(TallydListen, OnlyLoopbackServesWithoutAKey) {
   EXPECT_FALSE(tallyd::IsLoopbackAddress("192.0.2.1"));
 }
 
+// Only an explicit create makes a company database: a mistyped name is an error naming it,
+// and the server log says who was refused what.
+TEST_P(Tallyd, ConnectToAMissingDatabaseIsRefusedAndLogged) {
+  Variant s = ConnectRemoteServer("127.0.0.1", server_->Port(), "Tallyd.Class1");
+  try {
+    s.Call("Connect", {Variant::ArrayOf({Variant("QCPR31"), Variant("DS"), Variant("A01"),
+                                         Variant("NOSUCHDB"), Variant("GMPTD")})});
+    FAIL() << "connected";
+  } catch (const EServerError& e) {
+    EXPECT_STREQ(e.what(), "Company database 'NOSUCHDB' does not exist on this server");
+  }
+  if (GetParam() == TBackend::SQLite)
+    EXPECT_FALSE(std::filesystem::exists(company_->Config().dataLocation + "NOSUCHDB.db"));
+  Variant client = Client("QA01");
+  EXPECT_THROW(client.Call("RunFreeSQL", {Variant("SELECT * FROM $$NOSUCHTABLE")}), EServerError);
+  const std::string log = server_->Log();
+  EXPECT_NE(log.find(": user DS, program QCPR31: Connect refused: Company database 'NOSUCHDB' "
+                     "does not exist on this server\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(": user QA01, program QCPR31: RunFreeSQL refused: "), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("NOSUCHTABLE]\n"), std::string::npos) << "the failed statement\n" << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Tallyd,
                          ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
 
@@ -445,6 +474,116 @@ TEST(TallydProgram, CallTalksToServeAndServeStopsOnSignal) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   [[maybe_unused]] int rc = std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+struct TProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs tallyd in a fresh folder, so that a stray folder it makes would show.
+TProgramRun RunTallyd(const std::string& folder, const std::string& args) {
+  const std::string errFile = folder + "/stderr.txt";
+  TProgramRun run;
+  const std::string command = "cd '" + folder + "' && " + QC_BINARY_DIR +
+                              "/suite/appserver/tallyd " + args + " 2>" + errFile;
+  FILE* p = ::popen(command.c_str(), "r");
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) run.out.append(buf, n);
+  const int rc = ::pclose(p);
+  run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  std::ifstream in(errFile);
+  run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::filesystem::remove(errFile);
+  return run;
+}
+
+TEST(TallydProgram, HelpAndArgumentErrorsOfEverySubcommand) {
+  char tmpl[] = "/tmp/qc-tallyd-XXXXXX";
+  const std::string folder = ::mkdtemp(tmpl);
+  struct Case {
+    std::string args;
+    int status;
+    std::string out;  // the start of standard output
+    std::string err;  // standard error
+  } cases[] = {
+      {"--help", 0, "usage: tallyd SUBCOMMAND", ""},
+      {"serve --help", 0, "usage: tallyd serve", ""},
+      {"call --help", 0, "usage: tallyd call", ""},
+      {"demo --help", 0, "usage: tallyd demo", ""},
+      {"help demo", 0, "usage: tallyd demo", ""},
+      {"", 2, "", "tallyd: no subcommand given (see tallyd --help)\n"},
+      {"frob", 2, "", "tallyd: unknown subcommand \"frob\" (see tallyd --help)\n"},
+      {"serve --bogus", 2, "",
+       "tallyd: unknown option --bogus for serve (see tallyd serve --help)\n"},
+      {"call --bogus Connect []", 2, "",
+       "tallyd: unknown option --bogus for call (see tallyd call --help)\n"},
+      {"demo x --records 5 --bogus", 2, "",
+       "tallyd: unknown option --bogus for demo (see tallyd demo --help)\n"},
+      {"demo x --port 5", 2, "",
+       "tallyd: unknown option --port for demo (see tallyd demo --help)\n"},
+      {"serve --port 70000", 2, "",
+       "tallyd: --port: expected 0 to 65535, got \"70000\" (see tallyd serve --help)\n"},
+      {"demo", 2, "",
+       "tallyd: missing arguments: tallyd demo DIR [--records N] [--postgres CONNINFO] (see "
+       "tallyd demo --help)\n"},
+      {"serve now", 2, "", "tallyd: unexpected argument \"now\" (see tallyd serve --help)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const TProgramRun run = RunTallyd(folder, c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << run.out;
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "no subcommand made anything";
+  std::filesystem::remove_all(folder);
+}
+
+// Serving without a readable configuration says so, and what it serves instead.
+TEST(TallydProgram, ServeSaysWhichConfigurationItUses) {
+  char tmpl[] = "/tmp/qc-tallyd-XXXXXX";
+  const std::string folder = ::mkdtemp(tmpl);
+  const std::string errFile = folder + "/stderr.txt";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    std::freopen(errFile.c_str(), "w", stderr);
+    std::freopen("/dev/null", "w", stdout);
+    const std::string bin = std::string(QC_BINARY_DIR) + "/suite/appserver/tallyd";
+    const std::string config = folder + "/none/BatonS.ini";
+    ::execl(bin.c_str(), "tallyd", "serve", "--config", config.c_str(), "--port", "0", nullptr);
+    ::_exit(127);
+  }
+  std::string err;
+  for (int attempt = 0; attempt < 400 && err.find('\n') == std::string::npos; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(errFile);
+    err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(err.rfind("tallyd: cannot read the configuration " + folder +
+                          "/none/BatonS.ini (no such file); using the defaults: SQLite "
+                          "databases in " +
+                          folder + "/none/data/, 127.0.0.1:0, database code page 936\n",
+                      0),
+            0u)
+      << err;
+  std::filesystem::remove_all(folder);
+}
+
+// Large demo runs tell how far they got, slice by slice.
+TEST(DemoRecords, ProgressIsToldSliceBySlice) {
+  TTestCompany company(TBackend::SQLite);
+  auto db = company.Open();
+  std::vector<std::pair<int, int>> told;
+  demo::GenerateRecords(*db, 4500, [&](int done, int total) { told.emplace_back(done, total); });
+  const std::vector<std::pair<int, int>> expected{{2000, 4500}, {4000, 4500}, {4500, 4500}};
+  EXPECT_EQ(told, expected);
+  EXPECT_EQ(
+      db->Query("SELECT COUNT(*) FROM GMPTD WHERE TD002 LIKE '000%'", {}).rows[0][0].AsInteger(),
+      4500);
 }
 
 }  // namespace
