@@ -241,6 +241,13 @@ TSelectPanel::TSelectPanel(TComponent* owner)
   lblBegin->SetCaption(beginWords_->Get(0));
   lblFinal->SetCaption(finalWords_->Get(0));
   ApplyChildHints();
+  // A language pack edits the stored lists line by line (BeginWords_0="From"): the labels
+  // and hints follow every change, not only a list set as a whole.
+  for (TStringList* words : {beginWords_, finalWords_})
+    words->OnChange = [this](TObject*) {
+      if (!settingWords_) Layout();
+    };
+  childHints_->OnChange = [this](TObject*) { ApplyChildHints(); };
   built_ = true;
   SetBounds(Left(), Top(), 353, 45);
   ShowPanels(style_);
@@ -445,15 +452,13 @@ void TSelectPanel::SwitchBoxClick() {
 }
 
 void TSelectPanel::SetWords(TStrings* stored, TStrings* list, TLabel* label) {
+  settingWords_ = true;
   stored->Clear();
-  if (list == nullptr || list->Count() == 0) return;
-  stored->Add(list->Get(0));
-  if (list->Count() == 1) {
-    label->SetCaption(stored->Get(0));
-  } else {
-    stored->Add(list->Get(1));
-    label->SetCaption(stored->Get(style_ == sp_UserChoice ? 1 : 0));
-  }
+  if (list != nullptr && list->Count() > 0) stored->Add(list->Get(0));
+  if (list != nullptr && list->Count() > 1) stored->Add(list->Get(1));
+  settingWords_ = false;
+  if (stored->Count() == 0) return;
+  label->SetCaption(stored->Get(stored->Count() > 1 && style_ == sp_UserChoice ? 1 : 0));
   Layout();
 }
 

@@ -254,7 +254,8 @@ class TSelectPanel : public TGroupBox {
   int sortColumn_ = 0;
   bool sortAscending_ = true;
   bool built_ = false;
-  bool mirroring_ = false;  // the switch box follows UserChoice without a click of its own
+  bool mirroring_ = false;     // the switch box follows UserChoice without a click of its own
+  bool settingWords_ = false;  // a word list is being replaced as a whole
 };
 
 }  // namespace nv

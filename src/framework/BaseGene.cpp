@@ -568,7 +568,12 @@ void TfrmBaseGene::LayoutSystemPage() {
     lblToday->SetBounds(8, 12, lblToday->Width(), lblToday->Height());
     lblToday->SetAutoSize(true);
   }
-  if (edPrintDate != nullptr) edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
+  if (edPrintDate != nullptr) {
+    // A longer caption (another interface language) pushes the edit right, never over it.
+    const int left =
+        lblToday != nullptr ? std::max(60, lblToday->Left() + lblToday->Width() + 4) : 60;
+    edPrintDate->SetBounds(left, 8, 85, edPrintDate->Height());
+  }
   if (btnPrintDate != nullptr) btnPrintDate->Align();
 }
 

@@ -118,6 +118,8 @@ TNVForm::TNVForm(TComponent* owner) : TForm(owner) {}
 void TNVForm::FormCreate(TObject* sender) {
   translated_ = false;
   languageOnShow_ = true;
+  // The form's own font too: pages that take it (the system page) stay in the English face.
+  PrepareControl(*this);
   const std::vector<TComponent*> owned = Components();
   for (TComponent* component : owned) PrepareControl(*component);
 }

@@ -4,6 +4,7 @@
 #include "controls/SelectPnl.h"
 #include "platform/ui/Forms.h"
 #include "runtime/CodeConverter.h"
+#include "runtime/LanguageController.h"
 
 namespace nv {
 namespace {
@@ -34,6 +35,26 @@ TEST_F(PanelTranslation, WordListsHintsAndRowsAreConverted) {
   EXPECT_EQ(panel->Items()->Item(0)->Caption(), big5("設備"));
   EXPECT_EQ(panel->Items()->Item(0)->SubItems()->Get(0), big5("工序"));
   EXPECT_EQ(panel->Columns()->Items(1)->Caption(), "Data2");
+}
+
+// An English pack relabels the range words line by line: the labels follow, and the
+// layout makes room for the longer words.
+TEST(PanelPack, WordsAndHintsRelabelledLineByLineReachTheLabels) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 500, 300);
+  auto* panel = new TSelectPanel(&form);
+  panel->SetParent(&form);
+  for (const auto& [name, value] :
+       {std::pair{"BeginWords_0", "From"}, {"FinalWords_0", "To"}, {"ChildHints_1", "First"}})
+    ApplyLangAttribute(*panel, name, value);
+  EXPECT_EQ(panel->lblBegin->Caption(), "From");
+  EXPECT_EQ(panel->lblFinal->Caption(), "To");
+  EXPECT_EQ(panel->edBegin->Hint(), "First");
+  const TRect label = panel->lblBegin->BoundsRect();
+  EXPECT_LE(label.Right, panel->edBegin->Left()) << "the edit starts after the longer word";
+  panel->SetUseVertical(true);
+  ApplyLangAttribute(*panel, "BeginWords_1", "Since");
+  EXPECT_EQ(panel->lblBegin->Caption(), "Since");
 }
 
 }  // namespace

@@ -154,17 +154,18 @@ std::string Xml(std::string text) {
 // The packs of the base and of the report: the report's pack is applied last.
 void InstallPacks(const std::string& language) {
   struct Texts {
-    std::string ok, cancel, page, label, option;
+    std::string ok, cancel, page, label, option, view;
   };
-  Texts t = language == "ENG"
-                ? Texts{"Print", "Cancel", "Basic options", "Document type", "condition texts"}
+  Texts t = language == "ENG" ? Texts{"Print",         "Cancel",          "Basic options",
+                                      "Document type", "condition texts", "View"}
             : language == "CHT"
-                ? Texts{"列印(&P)", "取消(&C)", "基本選項", "單據性質", "選擇條件文字"}
-                : Texts{"打印(&P)", "取消(&C)", "基本条件", "单据种类", "条件文字"};
+                ? Texts{"列印(&P)", "取消(&C)", "基本選項", "單據性質", "選擇條件文字", "檢視"}
+                : Texts{"打印(&P)", "取消(&C)", "基本条件", "单据种类", "条件文字", "查看"};
   DemoSuite::Pack(language, "TfrmBaseGene",
-                  "<TfrmBaseGene>\n  <btnOk Caption=\"OK\"/>\n  <btnCancel Caption=\"" +
-                      Xml(t.cancel) + "\"/>\n  <tsOption1 Caption=\"" + t.page +
-                      "\"/>\n  <sOption Msg=\"" + t.option + "\"/>\n</TfrmBaseGene>\n");
+                  "<TfrmBaseGene>\n  <btnOk Caption=\"OK\"/>\n  <ToolButton1 Caption=\"" + t.view +
+                      "\"/>\n  <btnCancel Caption=\"" + Xml(t.cancel) +
+                      "\"/>\n  <tsOption1 Caption=\"" + t.page + "\"/>\n  <sOption Msg=\"" +
+                      t.option + "\"/>\n</TfrmBaseGene>\n");
   DemoSuite::Pack(language, "TfrmQCPTest",
                   "<TfrmQCPTest>\n  <btnOk Caption=\"" + Xml(t.ok) +
                       "\"/>\n  <lblTD001 Caption=\"" + t.label + "\"/>\n</TfrmQCPTest>\n");
@@ -178,16 +179,20 @@ void InstallEnglishPacks() {
   <btnOpen Caption="&amp;Open"/>
   <btnDelete Caption="&amp;Del"/>
   <tsOption1 Caption="Basic options"/>
+  <ToolButton1 Caption="View"/>
   <tsOption2 Caption="System options"/>
   <lblToday Caption="Print date"/>
   <btnOk Caption="OK"/>
   <btnCancel Caption="Cancel"/>
+  <sProjectName Msg="Scheme"/>
+  <sCreateTime Msg="Created"/>
 </TfrmBaseGene>
 )xml");
   DemoSuite::Pack("ENG", "TfrmQCPTest", R"xml(<TfrmQCPTest>
   <btnOk Caption="Print"/>
   <lblTD001 Caption="Doc. type"/>
-  <splTD003 Caption="Document date"/>
+  <splTD003 Caption="Document date" BeginWords_0="From" BeginWords_1="From" FinalWords_0="To"
+            FinalWords_1="To"/>
   <cboTD017 Items_0="All" Items_1="Audited" Items_2="Not audited"/>
   <chkTD018 Caption="Production permit issued"/>
 </TfrmQCPTest>
@@ -285,6 +290,15 @@ TEST_F(BaseForm, PicturesOfTheOptionFormInTheThreeLanguages) {
     EXPECT_TRUE(std::filesystem::file_size(file) > 1000);
     form->pgOption->SelectTab(form->tsOption2);
     SaveFormPicture(*form, file.substr(0, file.size() - 4) + "_system.png", options);
+    EXPECT_LE(form->lblToday->Left() + form->lblToday->Width(), form->edPrintDate->Left())
+        << "the print date's caption stays clear of its edit";
+    if (std::string(c.language) != "ENG") continue;
+    // Every text of the English window comes from its packs, in the English face.
+    EXPECT_EQ(form->lstCondition->Columns()->Items(0)->Caption(), "Scheme");
+    EXPECT_EQ(form->lstCondition->Columns()->Items(1)->Caption(), "Created");
+    EXPECT_EQ(form->splTD003->lblBegin->Caption(), "From");
+    EXPECT_EQ(form->splTD003->lblFinal->Caption(), "To");
+    EXPECT_EQ(form->lblToday->Font()->Name(), "Tahoma");
   }
 }
 
