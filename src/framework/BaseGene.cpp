@@ -560,8 +560,12 @@ void TfrmBaseGene::tsOption2Show(TObject* sender) {
 
 void TfrmBaseGene::LayoutSystemPage() {
   if (tsOption2 == nullptr) return;
+  // The page's character set is the interface's (set when its texts were converted): the
+  // form's font would show Big5 captions as GB.
+  const TFontCharset charset = tsOption2->Font()->Charset();
   tsOption2->SetFont(Font());
   tsOption2->Font()->SetSize(kSystemPageFontSize);
+  tsOption2->Font()->SetCharset(charset);
   if (Width() < kSystemPageMinWidth) SetWidth(kSystemPageMinWidth);
   if (Height() < kSystemPageMinHeight) SetHeight(kSystemPageMinHeight);
   if (lblToday != nullptr) {

@@ -292,6 +292,9 @@ TEST_F(BaseForm, PicturesOfTheOptionFormInTheThreeLanguages) {
     SaveFormPicture(*form, file.substr(0, file.size() - 4) + "_system.png", options);
     EXPECT_LE(form->lblToday->Left() + form->lblToday->Width(), form->edPrintDate->Left())
         << "the print date's caption stays clear of its edit";
+    if (std::string(c.language) == "CHT")
+      EXPECT_EQ(form->lblToday->Font()->Charset(), CHINESEBIG5_CHARSET)
+          << "the system page's Big5 texts are shown as Big5";
     if (std::string(c.language) != "ENG") continue;
     // Every text of the English window comes from its packs, in the English face.
     EXPECT_EQ(form->lstCondition->Columns()->Items(0)->Caption(), "Scheme");
