@@ -176,8 +176,8 @@ bool ReadFrame(TWireStream& stream, WireFrame& frame, const FrameReadLimits& lim
     frame.payload.clear();
     while (frame.payload.size() < frame.header.length) {
       std::size_t got = frame.payload.size();
-      std::size_t step = std::min<std::size_t>(
-          std::clamp(got, kFirstReadStep, kLargestReadStep), frame.header.length - got);
+      std::size_t step = std::min<std::size_t>(std::clamp(got, kFirstReadStep, kLargestReadStep),
+                                               frame.header.length - got);
       frame.payload.resize(got + step);
       std::size_t n = stream.ReadSome(frame.payload.data() + got, step, until);
       frame.payload.resize(got + n);
