@@ -137,10 +137,10 @@ TEST(Baton, FailedStepsSayWhyAndFailTheScript) {
        0, "baton: command 12 failed: the report has no command 12"},
       {"a failure that did not come", "open\nfails version\nclose\n", 1,
        "baton: script -, line 2: version was expected to fail, but it succeeded\n"},
-      {"an answer no dialog used", "answer Yes\nopen\nchoose CMSMQ.06 QC09\nclose\n", 0,
-       "baton: script -, line 1: \"answer Yes\" was never used by a dialog\n"},
-      {"and a choice", "answer Yes\nopen\nchoose CMSMQ.06 QC09\nclose\n", 0,
-       "baton: script -, line 3: \"choose CMSMQ.06 QC09\" was never used by a dialog\n"},
+      {"an answer no dialog used", "open\nclose\nanswer Yes\nchoose CMSMQ.06 QC09\n", 0,
+       "baton: script -, line 3: \"answer Yes\" was never used by a dialog\n"},
+      {"and a choice", "open\nclose\nanswer Yes\nchoose CMSMQ.06 QC09\n", 0,
+       "baton: script -, line 4: \"choose CMSMQ.06 QC09\" was never used by a dialog\n"},
   };
   for (const auto& c : cases) {
     TRun run = RunBaton("run -", c.script);
