@@ -68,6 +68,10 @@ TfrmBaseGene::~TfrmBaseGene() {
     pgOption->OnChanging = {};
   }
   if (tsOption2 != nullptr) tsOption2->OnShow = {};
+  // Forms this window owns (format forms, dialogs) are freed as forms while they are whole,
+  // so their destroy handlers run before their own parts are gone.
+  for (TComponent* component : std::vector<TComponent*>(Components()))
+    if (auto* form = dynamic_cast<TForm*>(component)) form->Free();
   DestroyComponents();
 }
 
