@@ -35,7 +35,13 @@ constexpr int kCountClients = 8;
 constexpr int kCountsEach = 200;
 constexpr int kSaveClients = 20;
 constexpr int kSaveRounds = 10;
+// The sanitizer build's server keeps shadow memory and a quarantine of freed blocks beside
+// what it holds; its bound is the plain one with room for them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kServerMemoryBoundKiB = 640 * 1024;
+#else
 constexpr long kServerMemoryBoundKiB = 160 * 1024;
+#endif
 
 // `tallyd serve` as a child process on a free loopback port; stopped with SIGTERM.
 class TServerProcess {

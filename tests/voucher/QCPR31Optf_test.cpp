@@ -23,9 +23,23 @@ std::string ReadFile(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Frees a form the test made unless it went by itself (a form whose start failed closes).
 struct TFreeForm {
-  void operator()(TForm* f) const { f->Free(); }
+  std::shared_ptr<bool> gone = std::make_shared<bool>(false);
+  void operator()(TForm* f) const {
+    if (!*gone) f->Free();
+  }
 };
+
+std::unique_ptr<TForm, TFreeForm> Kept(TForm* form) {
+  TFreeForm deleter;
+  TNotifyEvent destroy = form->OnDestroy;
+  form->OnDestroy = [destroy, gone = deleter.gone](TObject* sender) {
+    destroy(sender);
+    *gone = true;
+  };
+  return {form, deleter};
+}
 
 class OptionSuite : public VoucherSuite {
  public:
@@ -59,7 +73,7 @@ class OptionSuite : public VoucherSuite {
   // service object, the start parameters; it prints to the file printer.
   TfrmQCPR31* NewOption() {
     auto* form = nv::Create<TfrmQCPR31>(nullptr);
-    options_.emplace_back(form);
+    options_.push_back(Kept(form));
     form->SetShellServices(NewManager());
     form->SetModulePath(QC_BINARY_DIR "/src/module/QCPR31C.so");
     EXPECT_TRUE(form->Initialize(StartParams())) << U(form->TextLog());
@@ -222,7 +236,7 @@ TEST_F(OptionSuite, NoDataWarnsAndAStoppedServerReportsItsAddress) {
   TfrmQCPR31* remote = nullptr;
   for (int attempt = 0; attempt < 50 && remote == nullptr; ++attempt) {
     auto* candidate = nv::Create<TfrmQCPR31>(nullptr);
-    options_.emplace_back(candidate);
+    options_.push_back(Kept(candidate));
     candidate->SetShellServices(NewManager());
     candidate->SetModulePath(QC_BINARY_DIR "/src/module/QCPR31C.so");
     if (candidate->Initialize(StartParams())) {
