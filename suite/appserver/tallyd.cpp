@@ -146,12 +146,12 @@ TOptions ParseOptions(const TSubcommand& command, const std::vector<std::string>
       optionsEnded = true;
       continue;
     }
-    const TOptionSpec* spec = nullptr;
+    const TOptionSpec* option = nullptr;
     for (const TOptionSpec& known : command.options)
-      if (a == known.name) spec = &known;
-    if (spec == nullptr)
+      if (a == known.name) option = &known;
+    if (option == nullptr)
       throw TUsageError{"unknown option " + a + " for " + command.name + seeHelp};
-    if (i + 1 >= args.size()) throw TUsageError{a + " needs a value: " + spec->value + seeHelp};
+    if (i + 1 >= args.size()) throw TUsageError{a + " needs a value: " + option->value + seeHelp};
     const std::string& value = args[++i];
     if (a == "--config") {
       o.config = value;

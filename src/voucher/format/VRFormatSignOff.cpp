@@ -74,10 +74,6 @@ std::string XmlAttribute(const std::string& value) {
   return out;
 }
 
-std::string SqlLiteral(const std::string& value) {
-  return "'" + SwapStr(value, "'", "''", false) + "'";
-}
-
 std::string Padded(const std::string& text) {
   std::string padded = text;
   if (padded.size() < static_cast<std::size_t>(kColumnWidth))
@@ -174,8 +170,8 @@ void TfrmVRFormat::LoadSignOffData(const std::string& programCode) {
   const bool webService = SysParam("Sys174") == "Y";
   if (!DocType.empty() && workflow) {
     const std::string query = webService
-                                  ? "SELECT * FROM $$QMSMC WHERE MC002=" + SqlLiteral(DocType)
-                                  : "SELECT * FROM $$ADMMQ WHERE MQ002=" + SqlLiteral(DocType);
+                                  ? "SELECT * FROM $$QMSMC WHERE MC002=" + QuotedStr(DocType)
+                                  : "SELECT * FROM $$ADMMQ WHERE MQ002=" + QuotedStr(DocType);
     SignOffEnabled = RunSQL(query) > 0;
   }
   if (!workflow || !SignOffEnabled) return;
