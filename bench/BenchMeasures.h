@@ -1,9 +1,11 @@
 #pragma once
-// What the benchmarks print beside their rates: peak and current resident memory, elapsed time.
+// What the benchmarks print beside their rates: peak and current resident memory, time spent.
+// Rates count the processor time of the process, not the clock, so that a machine shared with
+// other builds gives the figures of one core to itself.
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 
 namespace nv::bench {
@@ -21,8 +23,16 @@ inline long CurrentKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-inline double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+using TInstant = double;  // processor seconds of the process
+
+inline TInstant Now() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+inline double Seconds(TInstant since) {
+  return Now() - since;
 }
 
 }  // namespace nv::bench

@@ -116,9 +116,49 @@ inline void AddVoucher(TPage& page, int top, int record, int pageNo, int pageCou
                SysText("签收：________    复核：________"));
 }
 
+// The voucher as plain drawing operations, in layout pixels of the sheet, so the same page can
+// be drawn straight (Cairo and Pango) or described for the anchor programs.
+class TVoucherSink {
+ public:
+  enum TAlign { kLeft, kCenter, kRight };  // within (x, x + width)
+  virtual ~TVoucherSink() = default;
+  // Gray 0..255; lines are one pixel wide, ends on pixel centres.
+  virtual void Lines(const std::vector<demo::TBackgroundLine>& lines, int top, int gray,
+                     bool rulings) = 0;
+  // Text with its top-left at (x, y); clipWidth > 0 clips it to (x, y, clipWidth, 15).
+  virtual void Text(double x, double y, double pixels, const std::string& utf8, TAlign align,
+                    double width, double clipWidth = 0) = 0;
+};
+
+inline void DescribeVoucher(TVoucherSink& sink, int top, int record, int pageNo, int pageCount) {
+  using A = TVoucherSink;
+  top += kMargin;
+  const int x0 = kMargin;
+  const auto& lines = demo::LineClearanceLines();
+  sink.Lines(lines, top, 0xA0, true);
+  sink.Lines(lines, top, 0, false);
+  for (const demo::TBackgroundCaption& c : demo::LineClearanceCaptions()) {
+    sink.Text(x0 + c.Right(), top + c.Top, demo::kCaptionPixels,
+              c.Text(demo::TCaptionScript::Simplified), A::kRight, 0);
+  }
+  sink.Text(x0 + 72, top, 16 * 96 / 72.0, AnsiToUtf8(SysText("江南制药股份有限公司")), A::kCenter,
+            596);
+  sink.Text(x0 + 131, top + 40, 12 * 96 / 72.0, AnsiToUtf8(SysText("清场记录单")), A::kCenter, 477);
+  sink.Text(x0 + 57, top + 50, 12, "2026/12/11", A::kLeft, 0);
+  sink.Text(x0 + 695, top + 52, 12, std::to_string(pageCount), A::kLeft, 0);
+  sink.Text(x0 + 719, top + 52, 12, std::to_string(pageNo), A::kRight, 15);
+  for (const TField& f : Fields()) {
+    sink.Text(x0 + f.X, top + f.Y, 12, AnsiToUtf8(FieldText(f, record)), A::kLeft, 0, f.Width);
+  }
+  sink.Lines({{4, 350, 712, 350, false}}, top, 0, false);
+  sink.Text(x0 + 12, top + 358, 12, AnsiToUtf8(SysText("备注：本记录一式两份。")), A::kLeft, 0);
+  sink.Text(x0 + 12, top + 374, 12, AnsiToUtf8(SysText("签收：________    复核：________")),
+            A::kLeft, 0);
+}
+
 // Drawing the same voucher straight with Cairo and Pango, the way a program without display
 // lists would: one layout per text, the background's captions and lines drawn directly.
-class TStraightVoucher {
+class TStraightVoucher : public TVoucherSink {
  public:
   TStraightVoucher() : context_(pango_font_map_create_context(PageFontMap())) {
     pango_cairo_context_set_resolution(context_, 72);
@@ -128,61 +168,35 @@ class TStraightVoucher {
     pango_cairo_context_set_font_options(context_, options);
     cairo_font_options_destroy(options);
   }
-  ~TStraightVoucher() { g_object_unref(context_); }
+  ~TStraightVoucher() override { g_object_unref(context_); }
 
   // cr in layout pixels; the voucher's half page begins `top` pixels down the sheet.
   void Draw(cairo_t* cr, int top, int record, int pageNo, int pageCount) {
+    cr_ = cr;
     cairo_save(cr);
-    cairo_translate(cr, kMargin, kMargin);
-    Background(cr, top);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    Text(cr, 72, top, 16 * 96 / 72.0, AnsiToUtf8(SysText("江南制药股份有限公司")), kCenter, 596);
-    Text(cr, 131, top + 40, 12 * 96 / 72.0, AnsiToUtf8(SysText("清场记录单")), kCenter, 477);
-    Text(cr, 57, top + 50, 12, "2026/12/11", kLeft, 0);
-    Text(cr, 695, top + 52, 12, std::to_string(pageCount), kLeft, 0);
-    Text(cr, 719, top + 52, 12, std::to_string(pageNo), kRight, 15);
-    for (const TField& f : Fields()) {
-      cairo_save(cr);
-      cairo_rectangle(cr, f.X, top + f.Y, f.Width, 15);
-      cairo_clip(cr);
-      Text(cr, f.X, top + f.Y, 12, AnsiToUtf8(FieldText(f, record)), kLeft, 0);
-      cairo_restore(cr);
-    }
-    cairo_move_to(cr, 4, top + 350);
-    cairo_line_to(cr, 712, top + 350);
-    cairo_stroke(cr);
-    Text(cr, 12, top + 358, 12, AnsiToUtf8(SysText("备注：本记录一式两份。")), kLeft, 0);
-    Text(cr, 12, top + 374, 12, AnsiToUtf8(SysText("签收：________    复核：________")), kLeft, 0);
+    cairo_set_line_width(cr, 1);
+    DescribeVoucher(*this, top, record, pageNo, pageCount);
     cairo_restore(cr);
   }
 
- private:
-  enum TAlign { kLeft, kCenter, kRight };  // within (x, x + width)
-
-  void Background(cairo_t* cr, int top) {
-    cairo_set_line_width(cr, 1);
-    for (bool rulings : {true, false}) {
-      if (rulings) {
-        cairo_set_source_rgb(cr, 0xA0 / 255.0, 0xA0 / 255.0, 0xA0 / 255.0);
-      } else {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-      }
-      for (const demo::TBackgroundLine& l : demo::LineClearanceLines()) {
-        if (l.Ruling != rulings) continue;
-        cairo_move_to(cr, l.X1 + 0.5, top + l.Y1 + 0.5);
-        cairo_line_to(cr, l.X2 + 0.5, top + l.Y2 + 0.5);
-      }
-      cairo_stroke(cr);
+  void Lines(const std::vector<demo::TBackgroundLine>& lines, int top, int gray,
+             bool rulings) override {
+    cairo_set_source_rgb(cr_, gray / 255.0, gray / 255.0, gray / 255.0);
+    for (const demo::TBackgroundLine& l : lines) {
+      if (l.Ruling != rulings) continue;
+      cairo_move_to(cr_, kMargin + l.X1 + 0.5, top + l.Y1 + 0.5);
+      cairo_line_to(cr_, kMargin + l.X2 + 0.5, top + l.Y2 + 0.5);
     }
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    for (const demo::TBackgroundCaption& c : demo::LineClearanceCaptions()) {
-      Text(cr, c.Right(), top + c.Top, demo::kCaptionPixels,
-           c.Text(demo::TCaptionScript::Simplified), kRight, 0);
-    }
+    cairo_stroke(cr_);
   }
 
-  void Text(cairo_t* cr, double x, double y, double pixels, const std::string& utf8, TAlign align,
-            double width) {
+  void Text(double x, double y, double pixels, const std::string& utf8, TAlign align, double width,
+            double clipWidth) override {
+    if (clipWidth > 0) {
+      cairo_save(cr_);
+      cairo_rectangle(cr_, x, y, clipWidth, 15);
+      cairo_clip(cr_);
+    }
     PangoLayout* layout = pango_layout_new(context_);
     PangoFontDescription* desc =
         pango_font_description_from_string(demo::CaptionFace(demo::TCaptionScript::Simplified));
@@ -196,12 +210,16 @@ class TStraightVoucher {
       double room = width - w / double(PANGO_SCALE);
       x += align == kCenter ? room / 2 : room;
     }
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, layout);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_move_to(cr_, x, y);
+    pango_cairo_show_layout(cr_, layout);
     g_object_unref(layout);
+    if (clipWidth > 0) cairo_restore(cr_);
   }
 
+ private:
   PangoContext* context_;
+  cairo_t* cr_ = nullptr;
 };
 
 }  // namespace nv::sample

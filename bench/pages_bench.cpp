@@ -4,11 +4,13 @@
 // page. Usage: pages_bench [pages] | pages_bench --sample DIR (writes the sample sheet).
 #include <cairo.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -68,14 +70,14 @@ int main(int argc, char** argv) {
   TRasterImage image = RenderPage(rasterizer, VoucherPage(0, background), 96);
 
   long before = CurrentKb();
-  auto start = std::chrono::steady_clock::now();
+  auto start = bench::Now();
   std::vector<TPage> pages;
   pages.reserve(count);
   for (int i = 0; i < count; ++i) pages.push_back(VoucherPage(i, background));
   double buildSeconds = Seconds(start);
   long afterBuild = CurrentKb();
 
-  start = std::chrono::steady_clock::now();
+  start = bench::Now();
   for (const TPage& page : pages) {
     DrawPageToBits(rasterizer, page, image.Bits.data(), image.Width, image.Height, image.Stride,
                    {0, 0, image.Width, image.Height});
@@ -83,7 +85,7 @@ int main(int argc, char** argv) {
   double rasterSeconds = Seconds(start);
   long afterRaster = CurrentKb();
 
-  start = std::chrono::steady_clock::now();
+  start = bench::Now();
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       image.Bits.data(), CAIRO_FORMAT_RGB24, image.Width, image.Height, image.Stride);
   for (int i = 0; i < count; ++i) {
@@ -97,6 +99,19 @@ int main(int argc, char** argv) {
   cairo_surface_destroy(surface);
   double straightSeconds = Seconds(start);
 
+  // The same pages into one PDF file, as the file printer writes a job.
+  std::string pdfFile =
+      (std::filesystem::temp_directory_path() / ("nv_pages_" + std::to_string(::getpid()) + ".pdf"))
+          .string();
+  start = bench::Now();
+  {
+    TPdfPageWriter writer(pdfFile, "pages");
+    for (const TPage& page : pages) writer.AddPage(page);
+    writer.Close();
+  }
+  double pdfSeconds = Seconds(start);
+  std::filesystem::remove(pdfFile);
+
   std::size_t listBytes = 0;
   for (const TPage& page : pages) listBytes += page.MemoryUsed();
   std::printf("pages                      %d (%zu records each, background %zu EMF records)\n",
@@ -105,8 +120,9 @@ int main(int argc, char** argv) {
   std::printf("rasterised at 96 dpi       %.0f pages/s (%dx%d)\n", count / rasterSeconds,
               image.Width, image.Height);
   std::printf("straight Cairo/Pango       %.0f pages/s\n", count / straightSeconds);
-  std::printf("raster / straight time     %.2f (aim: at most 1.5)\n",
+  std::printf("raster / straight time     %.2f (aim: at most 1.0)\n",
               rasterSeconds / straightSeconds);
+  std::printf("vector PDF                 %.0f pages/s\n", count / pdfSeconds);
   std::printf("display list a page        %.1f KB (counted)\n", listBytes / 1024.0 / count);
   std::printf(
       "memory growth a page       %.1f KB kept pages, %.2f KB while rasterising "

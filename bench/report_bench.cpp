@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
   }
 
   long before = CurrentKb();
-  auto start = std::chrono::steady_clock::now();
+  auto start = bench::Now();
   report.Prepare();
   double generateSeconds = Seconds(start);
   long afterGenerate = CurrentKb();
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
 
   TPageRasterizer rasterizer;
   TRasterImage image = RenderPage(rasterizer, printer.Page(1), 96);
-  start = std::chrono::steady_clock::now();
+  start = bench::Now();
   for (int i = 0; i < sheets; ++i) {
     DrawPageToBits(rasterizer, printer.Page(i + 1), image.Bits.data(), image.Width, image.Height,
                    image.Stride, {0, 0, image.Width, image.Height});
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
   sample::TStraightVoucher straight;
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       image.Bits.data(), CAIRO_FORMAT_RGB24, image.Width, image.Height, image.Stride);
-  start = std::chrono::steady_clock::now();
+  start = bench::Now();
   for (int i = 0; i < sheets; ++i) {
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -235,12 +235,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i <= sheets; ++i) listBytes += printer.Page(i).MemoryUsed();
   std::printf("voucher pages              %d on %d sheets (%zu records a sheet)\n", voucherPages,
               sheets, printer.Page(1).Records().size());
-  std::printf("generated                  %.0f voucher pages/s (aim: at least 5000)\n",
+  std::printf("generated                  %.0f voucher pages/s (aim: at least 20000)\n",
               voucherPages / generateSeconds);
   std::printf("rasterised at 96 dpi       %.0f voucher pages/s (%dx%d sheets)\n",
               voucherPages / rasterSeconds, image.Width, image.Height);
   std::printf("straight Cairo/Pango       %.0f voucher pages/s\n", voucherPages / straightSeconds);
-  std::printf("raster / straight time     %.2f (aim: at most 1.5)\n",
+  std::printf("raster / straight time     %.2f (aim: at most 1.0)\n",
               rasterSeconds / straightSeconds);
   std::printf("display list a page        %.1f KB (counted)\n", listBytes / 1024.0 / voucherPages);
   std::printf(
