@@ -36,11 +36,15 @@ NV_PUBLISH(TDreamDesigner) {
   b.Prop("Stored", &TDreamDesigner::Stored, &TDreamDesigner::SetStored).Default(false);
   b.Prop("StoreChanges", &TDreamDesigner::StoreChanges, &TDreamDesigner::SetStoreChanges)
       .Default(false);
+  b.Prop("GridSize", &TDreamDesigner::GridSize, &TDreamDesigner::SetGridSize).Default(8);
   b.Prop("OnActiveChanged", &TDreamDesigner::OnActiveChanged, &TDreamDesigner::OnActiveChanged);
   b.Prop("OnDeleteComponent", &TDreamDesigner::OnDeleteComponent,
          &TDreamDesigner::OnDeleteComponent);
   b.Prop("OnDragDrop", &TDreamDesigner::OnDragDrop, &TDreamDesigner::OnDragDrop);
   b.Prop("OnDragOver", &TDreamDesigner::OnDragOver, &TDreamDesigner::OnDragOver);
+  b.Prop("OnInsertComponent", &TDreamDesigner::OnInsertComponent,
+         &TDreamDesigner::OnInsertComponent);
+  b.Prop("OnChange", &TDreamDesigner::OnChange, &TDreamDesigner::OnChange);
   b.Prop("OnShowProperty", &TDreamDesigner::OnShowProperty, &TDreamDesigner::OnShowProperty);
   b.Prop("OnSaveChanges", &TDreamDesigner::OnSaveChanges, &TDreamDesigner::OnSaveChanges);
   b.Prop("OnLoadChanges", &TDreamDesigner::OnLoadChanges, &TDreamDesigner::OnLoadChanges);
@@ -60,6 +64,10 @@ void TDreamDesigner::SetActive(bool active) {
   if (active == active_) return;
   if (!active && storeChanges_) SaveChanges();
   active_ = active;
+  // a design run's steps and selection are its own
+  history_.Clear();
+  selection_.clear();
+  inspected_ = nullptr;
   OnActiveChanged(this);
 }
 
@@ -87,7 +95,10 @@ void TDreamDesigner::SetPopupMenu(TPopupMenu* menu) {
 
 void TDreamDesigner::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == opRemove && component == popupMenu_) popupMenu_ = nullptr;
+  if (operation != opRemove) return;
+  if (component == popupMenu_) popupMenu_ = nullptr;
+  std::erase(selection_, component);
+  if (component == inspected_) inspected_ = nullptr;
 }
 
 void TDreamDesigner::Loaded() {
