@@ -1,6 +1,7 @@
 #include "shell/BatonInput.h"
 
 #include "platform/core/SysUtils.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Input.h"
@@ -19,7 +20,11 @@ TComponent* FindOwned(TComponent& owner, const std::string& name) {
   return nullptr;
 }
 
-TComponent& Named(const std::string& step, const std::string& name) {
+TComponent& Named(const std::string& step, const std::string& name, TForm* window) {
+  if (window != nullptr) {
+    if (TComponent* found = FindOwned(*window, name)) return *found;
+    throw Exception(step + ": no control named " + name + " in " + window->Name());
+  }
   const std::vector<TForm*>& forms = Screen()->Forms();
   for (auto it = forms.rbegin(); it != forms.rend(); ++it)
     if (TComponent* found = FindOwned(**it, name)) return *found;
@@ -40,6 +45,22 @@ std::vector<TCustomEdit*> OwnedEdits(TComponent& control) {
   return edits;
 }
 
+// A user brings the page a control is on to the front before typing or clicking there, and
+// can do neither in a control that is disabled or hidden.
+void Reach(TControl& control, const std::string& step, const std::string& name) {
+  std::vector<TTabSheet*> sheets;
+  for (TWinControl* parent = control.Parent(); parent != nullptr; parent = parent->Parent())
+    if (auto* sheet = dynamic_cast<TTabSheet*>(parent)) sheets.push_back(sheet);
+  for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
+    TPageControl* pages = (*it)->PageControl();
+    if (pages != nullptr && pages->ActivePage() != *it && !pages->SelectTab(*it))
+      throw Exception(step + " " + name + ": its page " + (*it)->Name() + " cannot be shown");
+  }
+  if (!control.Enabled() || !control.Visible())
+    throw Exception(step + " " + name + ": the control is " +
+                    (control.Visible() ? "disabled" : "hidden"));
+}
+
 bool CheckedValue(const std::string& name, const std::string& text) {
   if (SameText(text, "True")) return true;
   if (SameText(text, "False")) return false;
@@ -48,8 +69,9 @@ bool CheckedValue(const std::string& name, const std::string& text) {
 
 }  // namespace
 
-void SetControlText(const std::string& name, const std::vector<std::string>& texts) {
-  TComponent& target = Named("set", name);
+void SetControlText(const std::string& name, const std::vector<std::string>& texts, TForm* window) {
+  TComponent& target = Named("set", name, window);
+  if (auto* control = dynamic_cast<TControl*>(&target)) Reach(*control, "set", name);
   const std::string text = texts.empty() ? std::string() : texts[0];
   const std::vector<TCustomEdit*> inner = OwnedEdits(target);
   if (dynamic_cast<TCustomEdit*>(&target) == nullptr && inner.size() >= 2) {
@@ -68,8 +90,8 @@ void SetControlText(const std::string& name, const std::vector<std::string>& tex
   }
 }
 
-void ClickNamedControl(const std::string& name) {
-  TComponent& target = Named("click", name);
+void ClickNamedControl(const std::string& name, TForm* window) {
+  TComponent& target = Named("click", name, window);
   if (auto* item = dynamic_cast<TMenuItem*>(&target)) {
     if (!item->Enabled()) throw Exception("click " + name + ": the menu item is disabled");
     item->Click();
@@ -78,9 +100,7 @@ void ClickNamedControl(const std::string& name) {
   auto* control = dynamic_cast<TControl*>(&target);
   if (control == nullptr)
     throw Exception("click " + name + ": a " + target.ClassName() + " cannot be clicked");
-  if (!control->Enabled() || !control->Visible())
-    throw Exception("click " + name + ": the control is " +
-                    (control->Enabled() ? "hidden" : "disabled"));
+  Reach(*control, "click", name);
   ClickControl(*control);
 }
 

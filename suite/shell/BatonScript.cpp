@@ -10,6 +10,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Forms.h"
 #include "shell/BatonInput.h"
 
 namespace nv {
@@ -31,6 +32,13 @@ struct TStepSpec {
   std::function<void(const std::vector<std::string>&)> check;
   TStepRun run;
 };
+
+// A step's words as the script wrote them, blank-separated.
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+  return text;
+}
 
 std::vector<std::string> Args(const std::vector<std::string>& words) {
   return {words.begin() + 1, words.end()};
@@ -86,6 +94,46 @@ TModalResult ButtonAnswer(const std::string& word) {
       word + "\"");
 }
 
+// in WINDOW STEP ...: what the user does in a modal window still to come. Each waits for
+// the next showing of its window; a showing runs the ones given for it in order until one
+// closes it, and leaves the rest for the next.
+struct TWindowStep {
+  std::string window;              // the form's name or class
+  std::vector<std::string> words;  // set or click with their arguments
+  bool used = false;
+};
+std::vector<TWindowStep> gWindowSteps;
+std::vector<std::string> gWindowStepErrors;
+
+bool InAWindow(const std::string& step) {
+  return step == "set" || step == "click";
+}
+
+void RunInWindow(TForm& form, const std::vector<std::string>& words) {
+  if (words[0] == "set") {
+    SetControlText(words[1], {words.begin() + 2, words.end()}, &form);
+  } else {
+    ClickNamedControl(words[1], &form);
+  }
+}
+
+// The modal driver of a script run: the steps given for the window that shows.
+void DriveWindow(TForm& form) {
+  for (TWindowStep& step : gWindowSteps) {
+    if (step.used ||
+        !(SameText(step.window, form.Name()) || SameText(step.window, form.ClassName())))
+      continue;
+    step.used = true;
+    try {
+      RunInWindow(form, step.words);
+    } catch (const std::exception& e) {
+      gWindowStepErrors.push_back("in " + step.window + ": " + e.what());
+      return;  // the user gives up on the window: it closes as cancelled
+    }
+    if (form.ModalResult() != mrNone || !form.Visible()) return;
+  }
+}
+
 // A step the report gives no answer to: it fails only by raising.
 template <class F>
 TStepRun Done(F step) {
@@ -105,6 +153,8 @@ Variant ConvertArgs(const std::vector<std::string>& a) {
   if (a.size() > 3) args.push_back(ParseInteger("dpi", a[3]));
   return Variant::ArrayOf(std::move(args));
 }
+
+const TStepSpec* FindStep(const std::string& name);
 
 const std::vector<TStepSpec>& StepSpecs() {
   auto none = [](const std::vector<std::string>&) {};
@@ -187,21 +237,29 @@ const std::vector<TStepSpec>& StepSpecs() {
        Done([](THostSession&, const auto& a) { ClickNamedControl(a[0]); })},
       {"choose", 2, 2, "choose LOOKUP VALUE", CheckChoice,
        Done([](THostSession&, const auto& a) { ScriptChoice(a); })},
+      {"in", 3, -1, "in WINDOW STEP ...",
+       [](const auto& a) {
+         const TStepSpec* inner = FindStep(a[1]);
+         const int n = static_cast<int>(a.size()) - 2;
+         if (!InAWindow(a[1]) || n < inner->minArgs || n > inner->maxArgs)
+           throw EBadArgument("in WINDOW: expected set CONTROL TEXT [END] or click BUTTON, got \"" +
+                              a[1] + "\"");
+       },
+       Done([](THostSession&, const auto& a) {
+         gWindowSteps.push_back({a[0], {a.begin() + 1, a.end()}});
+       })},
       {"answer", 1, 1, "answer BUTTON", [](const auto& a) { ButtonAnswer(a[0]); },
        Done(
            [](THostSession&, const auto& a) { HeadlessInteraction().Answer(ButtonAnswer(a[0])); })},
       {"delivered", 0, 0, "delivered", none, Done([](THostSession& s, const auto&) {
-         if (s.ReportDeliveries() == 0) throw Exception("nothing was printed or written");
+         if (s.ReportDeliveries() == 0) throw Exception("nothing was printed, written or sent");
        })},
       {"dialogs", 0, 0, "dialogs", none, Done([](THostSession&, const auto&) {
          for (const TDialogRecord& r : HeadlessInteraction().Journal())
            std::cout << "dialog " << TerminalText(r.ToString()) << "\n";
        })},
-      {"echo", 0, -1, "echo TEXT", none, Done([](THostSession&, const auto& a) {
-         std::string text;
-         for (const auto& w : a) text += (text.empty() ? "" : " ") + w;
-         std::cout << text << "\n";
-       })},
+      {"echo", 0, -1, "echo TEXT", none,
+       Done([](THostSession&, const auto& a) { std::cout << Joined(a) << "\n"; })},
   };
   return stepSpecs;
 }
@@ -291,11 +349,15 @@ TBatonScript TBatonScript::Parse(const std::string& text, const std::string& nam
 
 int TBatonScript::Run(THostSession& session) const {
   bool failed = false;
-  std::vector<const TScriptStep*> answers;  // the steps that scripted a dialog's answer
+  std::vector<const TScriptStep*> answers;      // the steps that scripted a dialog's answer
+  std::vector<const TScriptStep*> windowSteps;  // the steps given for a window, in order
   const auto note = [&](const TScriptStep& step, const std::string& text) {
     std::cout.flush();
     std::cerr << "baton: script " << name_ << ", line " << step.line << ": " << text << "\n";
   };
+  gWindowSteps.clear();
+  gWindowStepErrors.clear();
+  Application()->SetDefaultModalDriver(DriveWindow);
   for (const TScriptStep& step : steps_) {
     bool succeeded = false;
     std::string error;
@@ -305,6 +367,14 @@ int TBatonScript::Run(THostSession& session) const {
       error = TerminalText(e.what());
     }
     if (succeeded && ScriptsAnAnswer(step.words[0])) answers.push_back(&step);
+    if (succeeded && step.words[0] == "in") windowSteps.push_back(&step);
+    if (!gWindowStepErrors.empty()) {
+      // what failed in a window the step opened stops the script as the step itself would
+      for (const std::string& windowError : gWindowStepErrors)
+        note(step, TerminalText(windowError));
+      failed = true;
+      break;
+    }
     if (step.expectFailure) {
       if (succeeded) {
         note(step, step.words[0] + " was expected to fail, but it succeeded");
@@ -327,10 +397,14 @@ int TBatonScript::Run(THostSession& session) const {
   const int unused =
       std::min<int>(HeadlessInteraction().PendingAnswers(), static_cast<int>(answers.size()));
   for (auto it = answers.end() - unused; it != answers.end(); ++it) {
-    std::string words;
-    for (const std::string& w : (*it)->words) words += (words.empty() ? "" : " ") + w;
-    note(**it, "\"" + TerminalText(words) + "\" was never used by a dialog");
+    note(**it, "\"" + TerminalText(Joined((*it)->words)) + "\" was never used by a dialog");
   }
+  for (std::size_t i = 0; i < windowSteps.size(); ++i) {
+    if (gWindowSteps[i].used) continue;
+    note(*windowSteps[i], "\"" + TerminalText(Joined(windowSteps[i]->words)) +
+                              "\" was never used: " + gWindowSteps[i].window + " did not show");
+  }
+  Application()->SetDefaultModalDriver(nullptr);
   return failed ? 1 : 0;
 }
 

@@ -31,11 +31,16 @@ NV_DECLARE_EXCEPTION(EScriptError, Exception);
   "  set CONTROL TEXT [END]    type into an edit, choose an item, check (True/False),\n"   \
   "                            or give a selection panel its range\n"                      \
   "  click BUTTON              click a button, check box or menu item\n"                   \
-  "  delivered                 print what was printed and written; fails when nothing\n"   \
+  "                            (set and click first bring the control's page to front)\n"  \
+  "  delivered                 print what was printed, written or sent; fails when none\n" \
   "  choose LOOKUP VALUE       the next lookup window (TABLE.NUMBER) chooses the rows\n"   \
   "                            whose keys VALUE lists (K1,K2); LOOKUP date or phrase\n"    \
   "                            answers the date picker (yyyymmdd) or the phrase list\n"    \
   "  answer BUTTON             the next dialog is closed with BUTTON (Yes, No, OK, ...)\n" \
+  "  in WINDOW STEP ...        when WINDOW (a form's name or class) next shows modally,\n" \
+  "                            STEP (set or click) runs in it; the steps given for it\n"   \
+  "                            run in order until one closes it (a window left open\n"     \
+  "                            closes as cancelled)\n"                                     \
   "  dialogs                   print the dialogs shown so far, one line each\n"            \
   "  echo TEXT                 print TEXT\n"                                               \
   "  fails STEP ...            the step is meant to fail (the report answers -1)\n"        \

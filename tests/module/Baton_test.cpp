@@ -141,6 +141,15 @@ TEST(Baton, FailedStepsSayWhyAndFailTheScript) {
        "baton: script -, line 3: \"answer Yes\" was never used by a dialog\n"},
       {"and a choice", "open\nclose\nanswer Yes\nchoose CMSMQ.06 QC09\n", 0,
        "baton: script -, line 4: \"choose CMSMQ.06 QC09\" was never used by a dialog\n"},
+      {"a window that never showed", "open\nin frmVRPreview click btnEmail\nclose\n", 0,
+       "baton: script -, line 2: \"in frmVRPreview click btnEmail\" was never used: "
+       "frmVRPreview did not show\n"},
+      {"a step in a window fails the step that opened it",
+       "open\nset edtTD001 QC01\nset splTD003 20240301 20240331\nset cboTD021 全部\n"
+       "in TfrmVRPreview click btnEmail\nclick btnPreview\nclose\n",
+       1, "baton: script -, line 6: in TfrmVRPreview: click btnEmail: the control is hidden\n"},
+      {"a disabled edit takes no text", "open\nset edtFaxEmailData a@b.example\n", 1,
+       "baton: script -, line 2: set edtFaxEmailData: the control is disabled\n"},
   };
   for (const auto& c : cases) {
     TRun run = RunBaton("run -", c.script);
@@ -250,6 +259,11 @@ TEST(Baton, BadArgumentsExitWithStatus2AndSayWhy) {
        "baton: script -, line 1: expected convert TYPE,NUMBER KIND PREFIX [DPI]\n"},
       {"script quote open", "run -", "echo \"half\n",
        "baton: script -, line 1: a quoted text is not closed\n"},
+      {"script step in a window", "run -", "in frmVRPreview print QC01,1\n",
+       "baton: script -, line 1: in WINDOW: expected set CONTROL TEXT [END] or click BUTTON, "
+       "got \"print\"\n"},
+      {"script window step arguments", "run -", "in frmVRPreview click\n",
+       "baton: script -, line 1: expected in WINDOW STEP ...\n"},
   };
   for (const auto& c : cases) {
     TRun run = RunBaton(c.args, c.input);
@@ -304,7 +318,7 @@ TEST(Baton, TheMainJobPrintsTheVouchersTheClerkAsksFor) {
                        "open\nshow\nset edtTD001 QC01\nset splTD003 20300101 20300131\n"
                        "click btnOk\ndelivered\n");
   EXPECT_EQ(none.status, 1) << none.out;
-  EXPECT_NE(none.err.find("nothing was printed or written"), std::string::npos) << none.err;
+  EXPECT_NE(none.err.find("nothing was printed, written or sent"), std::string::npos) << none.err;
   TRun unknown = RunBaton("run -", "open\nset edtNoSuch QC01\n");
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.err.find("set: no control named edtNoSuch in the open windows"),

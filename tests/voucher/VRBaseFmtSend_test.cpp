@@ -9,11 +9,9 @@
 #include <map>
 #include <sstream>
 
-#include "VoucherFixture.h"
-#include "delivery/DeliveryFixture.h"
+#include "SendFixture.h"
 #include "platform/os/FileUtils.h"
 #include "runtime/LibStrs.h"
-#include "voucher/format/VREmailSubjectF.h"
 
 namespace nv::testing {
 namespace {
@@ -23,100 +21,15 @@ namespace fs = std::filesystem;
 const std::string kThree =
     " AND (TD001='QC01' AND TD002 IN ('20240301001','20240302001','20240305001'))";
 
-std::string EnvOr(const char* name, const char* fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-const std::string kSmtpPort = EnvOr("QC_SMTP_PORT", "2525");
-const std::string kSmtpFolder = EnvOr("QC_SMTP_FOLDER", "/var/tmp/qc-smtp") + "/";
-
 // A page list item: the page and the send count of its voucher.
 std::string Page(int page, const std::string& number) {
   return std::to_string(page) + ",$$GMPTD;TD022;TD001='QC01' and TD002='" + number + "';";
 }
 
-std::vector<std::string> Sorted(std::vector<std::string> values) {
-  std::sort(values.begin(), values.end());
-  return values;
-}
-
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-class SendSuite : public VoucherSuite {
- protected:
-  void SetUp() override {
-    VoucherSuite::SetUp();
-    // the sent pages' temporary files land in a folder of this test
-    temp_ = TempFolder("send-temp");
-    ::setenv("TMPDIR", temp_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("TMPDIR");
-    VoucherSuite::TearDown();
-  }
-
-  // The send log as recipient|outcome|message rows, sorted.
-  std::vector<std::string> SendLog() {
-    return Sorted(
-        Select("SELECT TA002 || '|' || TA003 || '|' || TA004 FROM ADMTA WHERE TA001='QCPR31'"));
-  }
-
-  bool MailServerReady() {
-    auto answers = [] {
-      return RunCommand("bash -c 'exec 3<>/dev/tcp/127.0.0.1/" + kSmtpPort + "'").status == 0;
-    };
-    if (!answers()) RunCommand("bash '" QC_SOURCE_DIR "/scripts/services.d/smtp'");
-    if (!answers()) return false;
-    std::ofstream(ClientPath() + "BatonC.ini", std::ios::app | std::ios::binary)
-        << "\r\n[Mail]\r\nServer=127.0.0.1\r\nPort=" << kSmtpPort
-        << "\r\nSender=Ornix-ERP <erp@demo.example>\r\n";
-    return true;
-  }
-
-  // The messages the server received for an envelope recipient.
-  std::vector<std::string> MailsTo(const std::string& address) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(kSmtpFolder)) {
-      if (entry.path().extension() != ".eml") continue;
-      if (ReadText(entry.path().string()).find("X-Envelope-To: " + address + "\r\n") !=
-          std::string::npos)
-        found.push_back(entry.path().string());
-    }
-    return found;
-  }
-
-  // What a mail reader shows of a message: recipients, decoded subject, attachments.
-  std::string Reader(const std::string& message) {
-    return RunCommand("/usr/bin/python3 '" QC_SOURCE_DIR "/tests/delivery/read_mail.py' '" +
-                      message + "'")
-        .out;
-  }
-
-  // The user confirms the e-mail subject dialog with this subject.
-  void ConfirmSubject(const std::string& utf8Subject) {
-    Application()->PushModalDriver([this, utf8Subject](TForm& form) {
-      auto& dialog = dynamic_cast<TfrmEmailSubject&>(form);
-      defaultSubject_ = dialog.edtSubject->Text();
-      dialog.edtSubject->SetText(SysText(utf8Subject));
-      dialog.BitBtn1->Click();
-    });
-  }
-
-  std::string temp_;
-  std::string defaultSubject_;
-};
-
 // Two recipients, each with the GIF pictures of their pages, a Chinese subject a mail reader
 // decodes, a "Y" log row each, send counts raised per page sent, no picture file left.
 TEST_F(SendSuite, EMailReachesEachRecipientWithItsPagesAsGifPictures) {
-  if (!MailServerReady()) {
-    if (std::getenv("CI")) FAIL() << "no mail server on port " << kSmtpPort;
-    GTEST_SKIP() << "no mail server on port " << kSmtpPort << " (scripts/services.d/smtp)";
-  }
+  QC_REQUIRE_MAIL_SERVER();
   const std::string run = std::to_string(::getpid());
   const std::string wang = "wang." + run + "@demo.example";
   const std::string obrien = "obrien." + run + "@demo.example";
@@ -141,16 +54,10 @@ TEST_F(SendSuite, EMailReachesEachRecipientWithItsPagesAsGifPictures) {
     SCOPED_TRACE(e.address);
     const std::vector<std::string> mails = MailsTo(e.address);
     ASSERT_EQ(mails.size(), 1u);
-    std::istringstream lines(Reader(mails[0]));
-    std::vector<std::string> attachments;
-    std::string to, subject;
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("to ", 0) == 0) to = line.substr(3);
-      if (line.rfind("subject ", 0) == 0) subject = line.substr(8);
-      if (line.rfind("attachment ", 0) == 0) attachments.push_back(line);
-    }
-    EXPECT_EQ(to, e.address);
-    EXPECT_EQ(subject, "清场记录 QC01");
+    const TMailRead mail = Reader(mails[0]);
+    const std::vector<std::string>& attachments = mail.attachments;
+    EXPECT_EQ(mail.to, e.address);
+    EXPECT_EQ(mail.subject, "清场记录 QC01");
     ASSERT_EQ(attachments.size(), e.pages.size());
     for (std::size_t i = 0; i < attachments.size(); ++i) {
       EXPECT_NE(attachments[i].find("_" + std::to_string(e.pages[i]) + ".gif image/gif"),
@@ -173,10 +80,7 @@ TEST_F(SendSuite, EMailReachesEachRecipientWithItsPagesAsGifPictures) {
 
 // What each kind of failed step logs, and that nothing is mailed for it.
 TEST_F(SendSuite, EMailStepsThatFailAreLoggedWithN) {
-  if (!MailServerReady()) {
-    if (std::getenv("CI")) FAIL() << "no mail server on port " << kSmtpPort;
-    GTEST_SKIP() << "no mail server on port " << kSmtpPort << " (scripts/services.d/smtp)";
-  }
+  QC_REQUIRE_MAIL_SERVER();
   const std::string run = std::to_string(::getpid());
   struct Case {
     const char* what;

@@ -42,6 +42,9 @@ void SetLastDeliveryVouchers(int vouchers) {
 }
 
 std::string DeliveryText(const TDelivery& d) {
+  if (d.Kind == TDelivery::Mailed || d.Kind == TDelivery::Faxed)
+    return (d.Kind == TDelivery::Mailed ? "mailed " : "faxed ") + Count(d.Pages, "page") + " to " +
+           d.Target;
   if (d.Kind == TDelivery::Written) {
     std::string text = "wrote " + d.Target;
     if (d.Pages > 1) text += " (" + Count(d.Pages, "page") + ")";

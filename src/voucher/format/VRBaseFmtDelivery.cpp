@@ -418,6 +418,7 @@ void TfrmVRBaseFmt::SendByEmail(int pictureKind) {
         const Variant attachments = mail.Get("Attachments");
         for (const std::string& file : files) attachments.Call("Add", {Variant(file)});
         mail.Call("Send");
+        RecordDelivery({TDelivery::Mailed, address, "", static_cast<int>(files.size()), 0});
       }
       if (!SendError) WriteSendLog(name + "|Send e-Mail Complete !");
     }
@@ -479,9 +480,11 @@ void TfrmVRBaseFmt::SendByFax(int pictureKind, const std::string& server) {
               Application()->ProcessMessages();
               cancelled = CancelRequested;
             }
-            if (!cancelled)
+            if (!cancelled) {
               job.Call("SendFax",
                        {Variant(number), Variant(name), Variant(UserId), Variant(std::string())});
+              RecordDelivery({TDelivery::Faxed, number, "", static_cast<int>(files.size()), 0});
+            }
           } else {
             // nothing left for this recipient: the log must not call it complete
             SendError = true;

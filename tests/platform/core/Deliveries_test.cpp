@@ -19,6 +19,8 @@ TEST(Deliveries, EachDeliveryReadsAsOneLine) {
        "printed 4 pages on PDF file: /tmp/b.pdf"},
       {{TDelivery::Written, "/tmp/QCPR31_1.bmp", "", 1, 0}, "wrote /tmp/QCPR31_1.bmp"},
       {{TDelivery::Written, "/tmp/all.pdf", "", 3, 0}, "wrote /tmp/all.pdf (3 pages)"},
+      {{TDelivery::Mailed, "a@example.com", "", 2, 0}, "mailed 2 pages to a@example.com"},
+      {{TDelivery::Faxed, "0571-1234", "", 1, 0}, "faxed 1 page to 0571-1234"},
   };
   for (const auto& c : cases) EXPECT_EQ(DeliveryText(c.delivery), c.text);
 }
