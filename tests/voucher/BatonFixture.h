@@ -23,13 +23,14 @@ inline TCommandRun RunBatonScript(const std::string& clientPath, const std::stri
 }
 
 // The text of the last PDF the run reports ("printed ... on PDF file: PATH"); "" when none.
-inline std::string PrintedPdfText(const std::string& output) {
+// With layout, each line keeps the texts that stand on it side by side.
+inline std::string PrintedPdfText(const std::string& output, bool layout = false) {
   const std::string marker = " on PDF file: ";
   const std::size_t at = output.rfind(marker);
   if (at == std::string::npos) return "";
   const std::size_t from = at + marker.size();
   const std::string pdf = output.substr(from, output.find('\n', from) - from);
-  return RunCommand("pdftotext '" + pdf + "' -").out;
+  return RunCommand(std::string("pdftotext ") + (layout ? "-layout '" : "'") + pdf + "' -").out;
 }
 
 }  // namespace nv::testing
