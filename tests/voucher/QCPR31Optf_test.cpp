@@ -377,5 +377,162 @@ TEST_F(OptionSuite, ASchemeWithADateRuleReopensToTheSameStatement) {
   }
 }
 
+// The document type QC03 and the program's voucher settings as a case of ApplyDocumentType
+// sets them in the demo database.
+struct TVoucherSettings {
+  const char* noteCode = "";
+  const char* notesAllowed = "Y";
+  const char* signInCode = "";
+  const char* signInsAllowed = "Y";
+};
+
+struct TApplyCase {
+  const char* name;
+  const char* documentType;
+  TVoucherSettings type;
+  bool programRecord;
+  TVoucherSettings program;
+  bool showMessages;
+  std::string applied;  // what the window shows afterwards (see Applied)
+  std::vector<std::string> dialogs;
+};
+
+// The record, each line set's code and whether it may be changed, the every-page switches,
+// the totals switch (enabled, checked) and whether the format list may change.
+std::string Applied(TfrmQCPR31& form, const Variant& record) {
+  const auto set = [](TEdit* code, TGroupBox* group) {
+    return "[" + code->Text() + "] " + (group->Enabled() ? "open" : "locked");
+  };
+  const auto yes = [](bool b) { return b ? "Y" : "N"; };
+  std::string recordText = record.IsEmpty()    ? "unassigned"
+                           : !record.IsArray() ? "empty text"
+                           : SameText(VarToStr(record[record.LowBound()]), "N01")
+                               ? "program"
+                               : "type " + VarToStr(record[record.LowBound()]);
+  return recordText + " | notes" + set(form.edtNoteID, form.grpNote) + " | sign-ins" +
+         set(form.edtSignInID, form.grpSignIn) + " | every page " +
+         yes(form.chkNoteEPPrint->Checked()) + yes(form.chkSignInEPPrint->Checked()) +
+         " | totals " + (form.chkTotalPrint->Enabled() ? "on " : "off ") +
+         yes(form.chkTotalPrint->Checked()) + " | formats " +
+         (form.cboFormStyleName->Enabled() ? "open" : "locked");
+}
+
+// Each branch of a document type's defaults: its own note and sign-in codes, the program's
+// when it has none, neither, an unknown code, no document type and an unknown one.
+TEST_F(OptionSuite, ADocumentTypeBringsItsOwnOrTheProgramsLinesAndSwitches) {
+  const TVoucherSettings seedProgram{"N01", "Y", "S01", "Y"};
+  const TApplyCase cases[] = {
+      {"the type's codes, each with its switch",
+       "QC03",
+       {"N02", "Y", "S02", "N"},
+       true,
+       seedProgram,
+       true,
+       "type 换批清场单 | notes[N02] open | sign-ins[S02] locked | every page NY | totals on N | "
+       "formats locked",
+       {}},
+      {"no type codes: the program's",
+       "QC03",
+       {"", "N", "", "N"},
+       true,
+       {"N01", "N", "S01", "Y"},
+       true,
+       "type 换批清场单 | notes[N01] locked | sign-ins[S01] open | every page NY | totals on N | "
+       "formats locked",
+       {}},
+      {"neither has codes: open",
+       "QC03",
+       {"", "N", "", "N"},
+       true,
+       {"", "N", "", "N"},
+       true,
+       "type 换批清场单 | notes[] open | sign-ins[] open | every page NY | totals on N | "
+       "formats locked",
+       {}},
+      {"no program record: the type's switches (anything but N allows)",
+       "QC03",
+       {"", "N", "", ""},
+       false,
+       {},
+       true,
+       "type 换批清场单 | notes[] locked | sign-ins[] open | every page NY | totals on N | "
+       "formats locked",
+       {}},
+      {"an unknown note code is said",
+       "QC03",
+       {"N99", "Y", "S02", "Y"},
+       true,
+       seedProgram,
+       true,
+       "type 换批清场单 | notes[] open | sign-ins[S02] open | every page NY | totals on N | "
+       "formats locked",
+       {"mtWarning 输入的备注代号不存在, 请重新输入!"}},
+      {"or kept quiet",
+       "QC03",
+       {"N99", "Y", "S02", "Y"},
+       true,
+       seedProgram,
+       false,
+       "type 换批清场单 | notes[] open | sign-ins[S02] open | every page NY | totals on N | "
+       "formats locked",
+       {}},
+      {"no document type: the program's",
+       "",
+       {},
+       true,
+       {"N01", "Y", "S01", "N"},
+       true,
+       "program | notes[N01] open | sign-ins[S01] locked | every page NN | totals on N | "
+       "formats open",
+       {}},
+      {"no document type and no program record",
+       "",
+       {},
+       false,
+       {},
+       true,
+       "empty text | notes[] open | sign-ins[] open | every page YY | totals on N | formats open",
+       {}},
+      {"a type of another kind is unknown",
+       "5101",
+       {},
+       true,
+       seedProgram,
+       false,
+       "unassigned | notes[] open | sign-ins[] open | every page YY | totals off Y | "
+       "formats open",
+       {"mtError 单别不存在或不是清场记录单别! "}},
+  };
+  const auto sql = [](TfrmQCPR31& form, const std::string& text) {
+    std::vector<Variant> args{Variant(SysText(text))};
+    form.AppServer().CallRef("RunFreeSQL", args);
+  };
+  for (const TApplyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TfrmQCPR31* form = NewOption();
+    sql(*form, std::string("UPDATE $$CMSMQ SET MQ004='") + c.type.noteCode + "',MQ005='" +
+                   c.type.notesAllowed + "',MQ006='" + c.type.signInCode + "',MQ007='" +
+                   c.type.signInsAllowed + "',MQ008='N',MQ009='Y' WHERE MQ001='QC03'");
+    sql(*form, std::string("UPDATE $$CMSMT SET MT001='") + (c.programRecord ? "QCPR31" : "GONE") +
+                   "',MT002='" + c.program.noteCode + "',MT003='" + c.program.notesAllowed +
+                   "',MT008='" + c.program.signInCode + "',MT009='" + c.program.signInsAllowed +
+                   "' WHERE MT001 IN ('QCPR31','GONE')");
+    // switches a document type sets, set otherwise beforehand
+    for (TCheckBox* check : {form->chkNoteEPPrint, form->chkSignInEPPrint, form->chkTotalPrint})
+      check->SetChecked(true);
+    HeadlessInteraction().Reset();
+    Variant record;
+    form->ApplyDocumentType(c.documentType, c.showMessages, record);
+    EXPECT_EQ(U(Applied(*form, record)), c.applied);
+    EXPECT_EQ(Dialogs(), c.dialogs);
+  }
+
+  // a keys command finds a document type of any kind
+  TfrmQCPR31* form = NewOption();
+  EXPECT_FALSE(form->ConvertFromKeys(Variant::ArrayOf({Variant("5101"), Variant("1")}), 0,
+                                     printed_.string() + "/x", "", 96));
+  EXPECT_EQ(U(form->VoucherName()), "生产工单");
+}
+
 }  // namespace
 }  // namespace nv::testing
