@@ -404,6 +404,7 @@ std::string Applied(TfrmQCPR31& form, const Variant& record) {
     return "[" + code->Text() + "] " + (group->Enabled() ? "open" : "locked");
   };
   const auto yes = [](bool b) { return b ? "Y" : "N"; };
+  // a type record starts with its name, the program record with its note code
   std::string recordText = record.IsEmpty()    ? "unassigned"
                            : !record.IsArray() ? "empty text"
                            : SameText(VarToStr(record[record.LowBound()]), "N01")
