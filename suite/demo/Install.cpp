@@ -124,6 +124,8 @@ TInstalled InstallFiles(const TDemoOptions& o, const std::string& client,
   Install(o, "NVFax.so", "suite/fax/", client, true, done);
   Install(o, "QCPR31C.so", "src/module/", client, false, done);
   Install(o, "baton", "suite/shell/", client, false, done);
+  // the desktop front-end the shell loads with --gui (a build without Qt has none)
+  Install(o, "libnv_desktop.so", "suite/shell/", client, false, done);
   // The server program beside the shell, where a user looks for the suite's commands.
   Install(o, "tallyd", "suite/appserver/", client, false, done);
   InstallSuiteLibraries(o, client, done);

@@ -13,6 +13,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/core/Deliveries.h"
 #include "platform/core/SysUtils.h"
+#include "platform/os/Modules.h"
 #include "platform/os/PlatformInit.h"
 #include "shell/BatonScript.h"
 #include "shell/HostSession.h"
@@ -41,8 +42,27 @@ const std::vector<TOptionSpec> kGlobalOptions = {
     {"demo", nullptr,
      "the demo's start parameters; the module built beside baton\n"
      "                          when no client folder has one"},
+    {"gui", nullptr,
+     "show the report in real windows (the desktop front-end; needs a\n"
+     "                          display); without a subcommand: show"},
     {"help", nullptr, "explain the subcommand and exit"},
 };
+
+// With --gui: the desktop front-end's loop, which returns when the user has closed the
+// report's windows. Headless nobody can work in a window, so there is nothing to wait for.
+std::function<void()> waitForUser = [] {};
+
+// Loads the desktop front-end from beside the shell; it must come before the report makes
+// its first form, so that every control gets a window.
+void StartDesktop() {
+  HMODULE library = LoadLibrary("libnv_desktop.so");
+  if (!library) throw EHostError("--gui: " + LastLibraryError());
+  auto start = reinterpret_cast<const char* (*)()>(GetProcAddress(library, "NvDesktopStart"));
+  auto run = reinterpret_cast<void (*)()>(GetProcAddress(library, "NvDesktopRunWhileFormsShow"));
+  if (!start || !run) throw EHostError("--gui: libnv_desktop.so is not the desktop front-end");
+  if (const char* error = start()) throw EHostError(std::string("--gui: ") + error);
+  waitForUser = run;
+}
 
 struct TParsed {
   std::map<std::string, std::string> options;
@@ -124,6 +144,28 @@ std::vector<TSubcommand> Subcommands() {
            s.SetVisible(false);
            s.ProcessMessages();
            s.CloseForm();
+           return kExitOk;
+         };
+       }},
+      {"show",
+       "show",
+       "show the report's window until the user closes it",
+       "Opens the report and shows its option window. With --gui the user works in it (type\n"
+       "conditions, preview, print, design) until they close it; then the report closes.\n"
+       "Headless nobody can work in the window: it shows and hides at once, as open does.",
+       {},
+       0,
+       0,
+       [](const TParsed&) -> TRun {
+         return [](THostSession& s) {
+           if (s.Open() != 0) return kExitFailed;
+           s.ProcessMessages();
+           s.SetVisible(true);
+           waitForUser();
+           s.ProcessMessages();
+           s.SetVisible(false);
+           s.CloseForm();
+           s.ReportDeliveries();
            return kExitOk;
          };
        }},
@@ -432,6 +474,10 @@ int Main(int argc, char** argv) {
       }
       return kExitOk;
     }
+    if (command == nullptr && parsed.Has("gui")) {
+      for (const TSubcommand& c : subcommands)
+        if (std::string_view(c.name) == "show") command = &c;
+    }
     if (command == nullptr) {
       std::cerr << "baton: no subcommand given (see baton --help)\n";
       return kExitUsage;
@@ -456,6 +502,7 @@ int Main(int argc, char** argv) {
     options.demo = parsed.Has("demo");
     // Arguments are checked before anything is loaded: a usage error never opens the report.
     TRun run = command->prepare(parsed);
+    if (parsed.Has("gui")) StartDesktop();
     THostSession session(options, std::cout, std::cerr);
     session.Start();
     int status = run(session);

@@ -21,10 +21,8 @@
 
 namespace nv {
 
-namespace {
-
 // The classic three-dimensional scheme for system colours.
-std::uint32_t Rgb(TColor color) {
+std::uint32_t ColorToRgb(TColor color) {
   static const std::uint32_t system[] = {
       0xC0C0C0, 0x3A6EA5, 0x0A246A, 0x808080, 0xD4D0C8, 0xFFFFFF, 0x000000, 0x000000, 0x000000,
       0xFFFFFF, 0xD4D0C8, 0xD4D0C8, 0x808080, 0x0A246A, 0xFFFFFF, 0xD4D0C8, 0x808080, 0x808080,
@@ -38,10 +36,7 @@ std::uint32_t Rgb(TColor color) {
   return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
-constexpr std::uint32_t kFace = 0xD4D0C8, kShadow = 0x808080, kDark = 0x404040, kLight = 0xFFFFFF,
-                        kWindow = 0xFFFFFF, kHighlight = 0x0A246A, kGray = 0x808080;
-
-int CodePageOf(const TFont& font) {
+int FontCodePage(const TFont& font) {
   switch (font.Charset()) {
     case GB2312_CHARSET:
       return 936;
@@ -53,6 +48,11 @@ int CodePageOf(const TFont& font) {
       return 0;
   }
 }
+
+namespace {
+
+constexpr std::uint32_t kFace = 0xD4D0C8, kShadow = 0x808080, kDark = 0x404040, kLight = 0xFFFFFF,
+                        kWindow = 0xFFFFFF, kHighlight = 0x0A246A, kGray = 0x808080;
 
 class TPainter {
  public:
@@ -98,7 +98,7 @@ class TPainter {
   PangoLayout* Layout(const TFont& font, const std::string& ansi) {
     PangoLayout* layout = pango_cairo_create_layout(cr_);
     PangoFontDescription* desc = pango_font_description_new();
-    int cp = CodePageOf(font);
+    int cp = FontCodePage(font);
     pango_font_description_set_family(desc, PictureFontFamilies(font.Name(), cp).c_str());
     int px = font.Height() < 0 ? -font.Height() : std::max(1, font.Height() * 96 / 72);
     pango_font_description_set_absolute_size(desc, px * PANGO_SCALE);
@@ -208,7 +208,7 @@ class TPainter {
 };
 
 std::uint32_t TextColor(const TControl& c) {
-  return c.EffectivelyEnabled() ? Rgb(c.Font()->Color()) : kGray;
+  return c.EffectivelyEnabled() ? ColorToRgb(c.Font()->Color()) : kGray;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -260,28 +260,28 @@ class TFormDrawer {
     if (auto* x = dynamic_cast<TTreeView*>(&c)) return Tree(*x, r);
     if (auto* x = dynamic_cast<TStatusBar*>(&c)) return Status(*x, r);
     if (auto* x = dynamic_cast<TProgressBar*>(&c)) return Progress(*x, r);
-    if (auto* x = dynamic_cast<TToolBar*>(&c)) return p_.Fill(r, Rgb(x->EffectiveColor()));
+    if (auto* x = dynamic_cast<TToolBar*>(&c)) return p_.Fill(r, ColorToRgb(x->EffectiveColor()));
     if (auto* x = dynamic_cast<TToolButton*>(&c)) return ToolButton(*x, r);
     if (auto* x = dynamic_cast<TStringGrid*>(&c)) return Grid(*x, r, x);
     if (auto* x = dynamic_cast<TDrawGrid*>(&c)) return Grid(*x, r, nullptr);
-    if (auto* x = dynamic_cast<TTabSheet*>(&c)) return p_.Fill(r, Rgb(x->EffectiveColor()));
-    if (dynamic_cast<TSplitter*>(&c)) return p_.Fill(r, Rgb(c.EffectiveColor()));
+    if (auto* x = dynamic_cast<TTabSheet*>(&c)) return p_.Fill(r, ColorToRgb(x->EffectiveColor()));
+    if (dynamic_cast<TSplitter*>(&c)) return p_.Fill(r, ColorToRgb(c.EffectiveColor()));
     if (auto* x = dynamic_cast<IPictureContent*>(&c)) {
-      p_.Fill(r, Rgb(c.EffectiveColor()));
+      p_.Fill(r, ColorToRgb(c.EffectiveColor()));
       return p_.Picture(x->PictureContent(), r.Left, r.Top);
     }
-    if (c.IsWindowed()) p_.Fill(r, Rgb(c.EffectiveColor()));
+    if (c.IsWindowed()) p_.Fill(r, ColorToRgb(c.EffectiveColor()));
   }
 
   void Label(TLabel& l, const TRect& r) {
-    if (!l.Transparent()) p_.Fill(r, Rgb(l.EffectiveColor()));
+    if (!l.Transparent()) p_.Fill(r, ColorToRgb(l.EffectiveColor()));
     std::uint32_t color = TextColor(l);
     p_.Text(r, *l.Font(), l.Caption(), color, l.Alignment(), l.Layout() == tlCenter,
             l.ShowAccelChar());
   }
 
   void EditFrame(TWinControl& c, const TRect& r, bool framed = true) {
-    p_.Fill(r, Rgb(c.EffectiveColor()));
+    p_.Fill(r, ColorToRgb(c.EffectiveColor()));
     if (framed) p_.Sunken(r);
   }
 
@@ -337,7 +337,7 @@ class TFormDrawer {
   }
 
   void CheckBox(TCheckBox& c, const TRect& r) {
-    p_.Fill(r, Rgb(c.EffectiveColor()));
+    p_.Fill(r, ColorToRgb(c.EffectiveColor()));
     int top = r.Top + (r.Height() - 13) / 2;
     TRect box = Bounds(r.Left, top, 13, 13);
     p_.Fill(box, c.EffectivelyEnabled() && c.State() != cbGrayed ? kWindow : kFace);
@@ -349,7 +349,7 @@ class TFormDrawer {
   }
 
   void Radio(TRadioButton& c, const TRect& r) {
-    p_.Fill(r, Rgb(c.EffectiveColor()));
+    p_.Fill(r, ColorToRgb(c.EffectiveColor()));
     double cx = r.Left + 6.5, cy = r.Top + r.Height() / 2.0;
     p_.Circle(cx, cy, 5.5, kWindow, true);
     p_.Circle(cx, cy, 5.5, kShadow, false);
@@ -388,7 +388,7 @@ class TFormDrawer {
   }
 
   void Speed(TSpeedButton& b, const TRect& r) {
-    p_.Fill(r, Rgb(b.Parent() ? b.Parent()->EffectiveColor() : clBtnFace));
+    p_.Fill(r, ColorToRgb(b.Parent() ? b.Parent()->EffectiveColor() : clBtnFace));
     if (b.Down())
       p_.Edge(r, kShadow, kLight);
     else if (!b.Flat())
@@ -407,20 +407,20 @@ class TFormDrawer {
   }
 
   void Group(TGroupBox& g, const TRect& r) {
-    p_.Fill(r, Rgb(g.EffectiveColor()));
+    p_.Fill(r, ColorToRgb(g.EffectiveColor()));
     int th = TextHeightOf(*g.Font());
     p_.Etched(Rect(r.Left, r.Top + th / 2, r.Right, r.Bottom));
     if (!g.Caption().empty()) {
       int w = p_.TextWidth(*g.Font(), g.Caption());
       TRect cap = Rect(r.Left + 8, r.Top, r.Left + 8 + w + 4, r.Top + th);
-      p_.Fill(cap, Rgb(g.EffectiveColor()));
+      p_.Fill(cap, ColorToRgb(g.EffectiveColor()));
       p_.Text(Rect(cap.Left + 2, cap.Top, cap.Right + 2, cap.Bottom), *g.Font(), g.Caption(),
               TextColor(g), taLeftJustify, true, true);
     }
   }
 
   void Panel(TPanel& pnl, const TRect& r) {
-    p_.Fill(r, Rgb(pnl.EffectiveColor()));
+    p_.Fill(r, ColorToRgb(pnl.EffectiveColor()));
     TRect inner = r;
     auto bevel = [&](TBevelCut cut) {
       if (cut == bvNone) return;
@@ -441,11 +441,11 @@ class TFormDrawer {
   }
 
   void Pages(TPageControl& pc, const TRect& r) {
-    p_.Fill(r, Rgb(pc.Parent() ? pc.Parent()->EffectiveColor() : clBtnFace));
+    p_.Fill(r, ColorToRgb(pc.Parent() ? pc.Parent()->EffectiveColor() : clBtnFace));
     TRect client = pc.ClientRect();
     int tabBottom = r.Top + client.Top - 2;
     TRect body = Rect(r.Left, tabBottom, r.Right, r.Bottom);
-    p_.Fill(body, Rgb(pc.EffectiveColor()));
+    p_.Fill(body, ColorToRgb(pc.EffectiveColor()));
     p_.Raised(body);
     int x = r.Left + 2;
     TRect activeTab{};
@@ -456,7 +456,7 @@ class TFormDrawer {
       bool active = page == pc.ActivePage();
       TRect tab = Rect(x, r.Top + (active ? 0 : 2), x + w, tabBottom + (active ? 1 : 0));
       if (active) tab = Rect(tab.Left - 2, tab.Top, tab.Right + 2, tab.Bottom);
-      p_.Fill(tab, Rgb(pc.EffectiveColor()));
+      p_.Fill(tab, ColorToRgb(pc.EffectiveColor()));
       p_.HLine(tab.Left + 2, tab.Right - 2, tab.Top, kLight);
       p_.VLine(tab.Left, tab.Top + 2, tab.Bottom, kLight);
       p_.Fill(Rect(tab.Left + 1, tab.Top + 1, tab.Left + 2, tab.Top + 2), kLight);
@@ -469,7 +469,7 @@ class TFormDrawer {
     }
     if (!activeTab.IsEmpty())
       p_.Fill(Rect(activeTab.Left + 1, tabBottom, activeTab.Right - 2, tabBottom + 2),
-              Rgb(pc.EffectiveColor()));
+              ColorToRgb(pc.EffectiveColor()));
   }
 
   void List(TListView& lv, const TRect& r) {
@@ -481,7 +481,7 @@ class TFormDrawer {
     int rowHeight = TextHeightOf(*lv.Font()) + 4;
     bool selectionShown = lv.Focused() || !lv.HideSelection();
     auto selColors = [&](TListItem* item, std::uint32_t& bg, std::uint32_t& fg) {
-      bg = Rgb(lv.EffectiveColor());
+      bg = ColorToRgb(lv.EffectiveColor());
       fg = TextColor(lv);
       if (item->Selected() && selectionShown) {
         bg = lv.Focused() ? kHighlight : kFace;
@@ -518,7 +518,8 @@ class TFormDrawer {
         selColors(item, bg, fg);
         int right =
             lv.RowSelect() ? xs.back() : xs[0] + p_.TextWidth(*lv.Font(), item->Caption()) + 6;
-        if (bg != Rgb(lv.EffectiveColor())) p_.Fill(Rect(inner.Left, y, right, y + rowHeight), bg);
+        if (bg != ColorToRgb(lv.EffectiveColor()))
+          p_.Fill(Rect(inner.Left, y, right, y + rowHeight), bg);
         for (int c = 0; c + 1 < static_cast<int>(xs.size()); ++c) {
           std::string text =
               c == 0 ? item->Caption()
@@ -541,7 +542,7 @@ class TFormDrawer {
           p_.Fill(TPainter::Inflate(icon, 6), 0xE8E4DC);
           p_.Frame(TPainter::Inflate(icon, 6), kShadow);
           TRect label = Rect(x, y + 32, x + cellW, y + cellH);
-          if (bg != Rgb(lv.EffectiveColor())) p_.Fill(label, bg);
+          if (bg != ColorToRgb(lv.EffectiveColor())) p_.Fill(label, bg);
           p_.Text(label, *lv.Font(), item->Caption(), fg, taCenter);
           x += cellW;
           if (x + cellW > inner.Right) {
@@ -553,7 +554,7 @@ class TFormDrawer {
           p_.Fill(icon, 0xE8E4DC);
           p_.Frame(icon, kShadow);
           TRect label = Rect(x + 16, y, x + cellW, y + rowHeight);
-          if (bg != Rgb(lv.EffectiveColor())) p_.Fill(label, bg);
+          if (bg != ColorToRgb(lv.EffectiveColor())) p_.Fill(label, bg);
           p_.Text(Rect(label.Left + 2, label.Top, label.Right, label.Bottom), *lv.Font(),
                   item->Caption(), fg);
           y += rowHeight;
@@ -594,7 +595,7 @@ class TFormDrawer {
   }
 
   void Status(TStatusBar& sb, const TRect& r) {
-    p_.Fill(r, Rgb(sb.EffectiveColor()));
+    p_.Fill(r, ColorToRgb(sb.EffectiveColor()));
     if (sb.SimplePanel() || sb.Panels()->Count() == 0) {
       TRect t = Rect(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom);
       p_.Edge(t, kShadow, kLight);
@@ -631,7 +632,7 @@ class TFormDrawer {
 
   void ToolButton(TToolButton& b, const TRect& r) {
     TToolBar* bar = b.ToolBar();
-    p_.Fill(r, Rgb(bar ? bar->EffectiveColor() : clBtnFace));
+    p_.Fill(r, ColorToRgb(bar ? bar->EffectiveColor() : clBtnFace));
     if (b.Style() == tbsSeparator) return;
     if (b.Style() == tbsDivider) {
       p_.VLine(r.Left + r.Width() / 2 - 1, r.Top + 2, r.Bottom - 2, kShadow);
@@ -681,7 +682,7 @@ class TFormDrawer {
             !fixed && (current || (g.Options().Contains(goRowSelect) && row == g.Row()));
         p_.Fill(cell, fixed                     ? kFace
                       : selected && g.Focused() ? kHighlight
-                                                : Rgb(g.EffectiveColor()));
+                                                : ColorToRgb(g.EffectiveColor()));
         if (fixed)
           p_.Edge(Rect(cell.Left, cell.Top, cell.Right + 1, cell.Bottom + 1), kLight, kShadow);
         p_.HLine(cell.Left, cell.Right + 1, cell.Bottom, fixed ? 0 : 0xC0C0C0);
@@ -760,6 +761,8 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
   return CAIRO_STATUS_SUCCESS;
 }
 
+}  // namespace
+
 void UseFontsConf(const std::string& configured) {
   static bool done = false;
   if (done) return;
@@ -772,8 +775,6 @@ void UseFontsConf(const std::string& configured) {
   }
   if (!path.empty()) setenv("FONTCONFIG_FILE", std::filesystem::absolute(path).c_str(), 1);
 }
-
-}  // namespace
 
 std::string PictureFontFamilies(const std::string& ansiFontName, int codePage) {
   std::string name;
@@ -821,7 +822,8 @@ cairo_surface_t* DrawForm(TForm& form, const TPictureOptions& options) {
   TPainter painter(cr, scale);
   if (options.WindowFrame) Caption(painter, form, Rect(0, 0, width, height));
   cairo_translate(cr, fw, fw + ch);
-  painter.Fill(Rect(0, 0, form.ClientWidth(), form.ClientHeight()), Rgb(form.EffectiveColor()));
+  painter.Fill(Rect(0, 0, form.ClientWidth(), form.ClientHeight()),
+               ColorToRgb(form.EffectiveColor()));
   TFormDrawer drawer(painter);
   cairo_rectangle(cr, 0, 0, form.ClientWidth(), form.ClientHeight());
   cairo_clip(cr);

@@ -2,6 +2,7 @@
 // A picture of a form as a person would see it on the desktop: the window frame and caption,
 // and every visible control with its frame, caption, text, list rows, tabs, check marks and
 // colours. For looking at a form without a desktop (PNG through Cairo and Pango).
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/Forms.h"
@@ -31,6 +32,14 @@ void SaveFormPicture(TForm& form, const std::string& pngFile, const TPictureOpti
 std::string FormPicturePng(TForm& form, const TPictureOptions& options = {});
 // The picture's pixels (ARGB, rows top-down), for checks without decoding a file.
 TRawImage FormPictureImage(TForm& form, const TPictureOptions& options = {});
+
+// The colour a TColor stands for as 0xRRGGBB (system colours in the classic scheme).
+std::uint32_t ColorToRgb(TColor color);
+// The code page of the font's character set; 0 (the system's) when it names none.
+int FontCodePage(const TFont& font);
+// Points fontconfig at the configuration (empty: FONTCONFIG_FILE, else data/fonts/fonts.conf
+// below the working folder when present); only the first call counts, before fonts load.
+void UseFontsConf(const std::string& configured);
 
 // The font families a control font name stands for ("宋体" → AR PL UMing, "Tahoma" →
 // DejaVu Sans), as a Pango family list.

@@ -353,6 +353,17 @@ bool TApplication::PostMessage(HWND handle, unsigned msg, WPARAM wParam, LPARAM 
 }
 
 void TApplication::ProcessMessages() {
+  if (eventPump_ && !pumping_) {
+    // the pump may deliver our messages itself; it must not come back here
+    pumping_ = true;
+    try {
+      eventPump_();
+    } catch (...) {
+      pumping_ = false;
+      throw;
+    }
+    pumping_ = false;
+  }
   while (!queue_.empty()) {
     Posted posted = queue_.front();
     queue_.pop_front();

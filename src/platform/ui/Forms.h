@@ -155,6 +155,9 @@ class TApplication : public TComponent {
   void ProcessMessages();
   bool PostMessage(HWND handle, unsigned msg, WPARAM wParam, LPARAM lParam);
   int PendingMessages() const { return static_cast<int>(queue_.size()); }
+  // A front-end's own events, handled each time the program lets messages through, so a
+  // long job's progress window answers its Cancel button.
+  void SetEventPump(std::function<void()> pump) { eventPump_ = std::move(pump); }
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
 
@@ -199,6 +202,8 @@ class TApplication : public TComponent {
   std::deque<Posted> queue_;
   std::deque<TModalDriver> drivers_;
   TModalDriver defaultDriver_;
+  std::function<void()> eventPump_;
+  bool pumping_ = false;
   TForm* mainForm_ = nullptr;
   std::string title_;
   std::string exeName_;
