@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_map>
 
 #include "platform/core/CodePage.h"
 #include "platform/graphics/Metafile.h"
@@ -104,60 +105,129 @@ std::string MissingGlyphMessage(int pageNumber, const TMissingGlyph& missing) {
          missing.Font + "): no installed font draws " + code;
 }
 
-TTextPainter::TTextPainter()
-    : context_(pango_font_map_create_context(PageFontMap())), layout_(nullptr) {
-  pango_cairo_context_set_resolution(context_, 72);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  pango_cairo_context_set_font_options(context_, options);
-  cairo_font_options_destroy(options);
-  pango_context_set_round_glyph_positions(context_, FALSE);
-  layout_ = pango_layout_new(context_);
-  pango_layout_set_single_paragraph_mode(layout_, TRUE);
-}
+namespace {
 
-TTextPainter::~TTextPainter() {
-  g_object_unref(layout_);
-  g_object_unref(context_);
-}
+// Shaped single lines by font, size and text. Two generations: when the young one is full the
+// old one goes, so texts in use stay while a long run's one-off numbers do not pile up.
+class TShapedLines {
+ public:
+  struct TLine {
+    PangoLayout* Layout;
+    TTextExtent Extent;
+  };
 
-PangoLayout* TTextPainter::Layout(const TPageFont& font, std::string_view utf8, double size) {
-  if (size <= 0) size = font.Size;
-  if (!(font == lastFont_) || size != lastSize_) {
-    PangoFontDescription* desc = DescriptionOf(font, size);
-    pango_layout_set_font_description(layout_, desc);
-    pango_font_description_free(desc);
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (font.Style & FontStyleBit(fsUnderline)) {
-      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    }
-    if (font.Style & FontStyleBit(fsStrikeOut))
-      pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout_, attrs);
-    pango_attr_list_unref(attrs);
-    lastFont_ = font;
-    lastSize_ = size;
+  TShapedLines() : context_(pango_font_map_create_context(PageFontMap())) {
+    pango_cairo_context_set_resolution(context_, 72);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context_, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context_, FALSE);
   }
-  pango_layout_set_text(layout_, utf8.data(), static_cast<int>(utf8.size()));
-  return layout_;
+  ~TShapedLines() {
+    Clear(young_);
+    Clear(old_);
+    if (desc_) pango_font_description_free(desc_);
+    g_object_unref(context_);
+  }
+  TShapedLines(const TShapedLines&) = delete;
+  TShapedLines& operator=(const TShapedLines&) = delete;
+
+  const TLine& Get(const TPageFont& font, std::string_view utf8, double size) {
+    if (size <= 0) size = font.Size;
+    key_.clear();
+    AppendKey(font, size, utf8);
+    if (auto it = young_.find(key_); it != young_.end()) return it->second;
+    if (auto it = old_.find(key_); it != old_.end()) {
+      auto node = old_.extract(it);
+      return Insert(std::move(node.key()), node.mapped());
+    }
+    return Insert(key_, Shape(font, utf8, size));
+  }
+
+ private:
+  static constexpr std::size_t kGeneration = 2048;
+  using TMap = std::unordered_map<std::string, TLine>;
+
+  static void Clear(TMap& map) {
+    for (auto& [key, line] : map) g_object_unref(line.Layout);
+    map.clear();
+  }
+
+  void AppendKey(const TPageFont& font, double size, std::string_view utf8) {
+    key_.append(font.Name).push_back('\0');
+    char numbers[64];
+    int n = std::snprintf(numbers, sizeof numbers, "%.17g/%u/%d", size, font.Style, font.Charset);
+    key_.append(numbers, static_cast<std::size_t>(n)).push_back('\0');
+    key_.append(utf8);
+  }
+
+  const TLine& Insert(std::string key, TLine line) {
+    if (young_.size() >= kGeneration) {
+      Clear(old_);
+      old_.swap(young_);
+    }
+    return young_.emplace(std::move(key), line).first->second;
+  }
+
+  TLine Shape(const TPageFont& font, std::string_view utf8, double size) {
+    PangoLayout* layout = pango_layout_new(context_);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_font_description(layout, DescriptionFor(font, size));
+    if (font.Style & (FontStyleBit(fsUnderline) | FontStyleBit(fsStrikeOut))) {
+      PangoAttrList* attrs = pango_attr_list_new();
+      if (font.Style & FontStyleBit(fsUnderline))
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+      if (font.Style & FontStyleBit(fsStrikeOut))
+        pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+      pango_layout_set_attributes(layout, attrs);
+      pango_attr_list_unref(attrs);
+    }
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    TTextExtent extent;
+    extent.Width = logical.width / double(PANGO_SCALE);
+    extent.Height = logical.height / double(PANGO_SCALE);
+    extent.Ascent = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    return {layout, extent};
+  }
+
+  // Texts of a page mostly share a font: its description is made once.
+  const PangoFontDescription* DescriptionFor(const TPageFont& font, double size) {
+    if (!desc_ || !(font == descFont_) || size != descSize_) {
+      if (desc_) pango_font_description_free(desc_);
+      desc_ = DescriptionOf(font, size);
+      descFont_ = font;
+      descSize_ = size;
+    }
+    return desc_;
+  }
+
+  PangoContext* context_;
+  TMap young_, old_;
+  std::string key_;
+  PangoFontDescription* desc_ = nullptr;
+  TPageFont descFont_;
+  double descSize_ = 0;
+};
+
+TShapedLines& ShapedLines() {
+  thread_local TShapedLines lines;
+  return lines;
 }
+
+}  // namespace
 
 TTextExtent TTextPainter::Measure(const TPageFont& font, std::string_view utf8, double size) {
-  PangoLayout* layout = Layout(font, utf8, size);
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  TTextExtent extent;
-  extent.Width = logical.width / double(PANGO_SCALE);
-  extent.Height = logical.height / double(PANGO_SCALE);
-  extent.Ascent = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-  return extent;
+  return ShapedLines().Get(font, utf8, size).Extent;
 }
 
 void TTextPainter::Draw(cairo_t* cr, const TPageFont& font, std::string_view utf8, double x,
                         double y, double size) {
-  PangoLayout* layout = Layout(font, utf8, size);
+  PangoLayout* layout = ShapedLines().Get(font, utf8, size).Layout;
   cairo_move_to(cr, x, y);
   pango_cairo_show_layout(cr, layout);
 }
@@ -165,7 +235,7 @@ void TTextPainter::Draw(cairo_t* cr, const TPageFont& font, std::string_view utf
 std::vector<char32_t> TTextPainter::MissingCharacters(const TPageFont& font,
                                                       std::string_view utf8) {
   std::vector<char32_t> missing;
-  PangoLayout* layout = Layout(font, utf8, 0);
+  PangoLayout* layout = ShapedLines().Get(font, utf8, 0).Layout;
   PangoLayoutIter* iter = pango_layout_get_iter(layout);
   do {
     PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);

@@ -13,9 +13,7 @@
 #include "platform/graphics/Page.h"
 
 typedef struct _cairo cairo_t;
-typedef struct _PangoContext PangoContext;
 typedef struct _PangoFontMap PangoFontMap;
-typedef struct _PangoLayout PangoLayout;
 
 namespace nv {
 
@@ -48,14 +46,11 @@ struct TTextExtent {
 
 // Lays out and draws single lines of text. Cairo user space must be in points when drawing
 // (one user unit = 1/72 inch); fonts are laid out unhinted so a page measures the same at
-// every resolution and in PDF.
+// every resolution and in PDF. Every painter of a thread shares one cache of shaped lines, so a
+// text measured for layout or alignment is not shaped again to be drawn, and captions that
+// come back on every page are shaped once.
 class TTextPainter {
  public:
-  TTextPainter();
-  ~TTextPainter();
-  TTextPainter(const TTextPainter&) = delete;
-  TTextPainter& operator=(const TTextPainter&) = delete;
-
   // The text in UTF-8 and the font at a size in points (the page font's size unless given).
   TTextExtent Measure(const TPageFont& font, std::string_view utf8, double size = 0);
   // Draws with the top-left corner of the line at (x, y) in cairo user space.
@@ -63,13 +58,6 @@ class TTextPainter {
             double size = 0);
   // Characters of the text that would come out as empty boxes.
   std::vector<char32_t> MissingCharacters(const TPageFont& font, std::string_view utf8);
-
- private:
-  PangoLayout* Layout(const TPageFont& font, std::string_view utf8, double size);
-  PangoContext* context_;
-  PangoLayout* layout_;
-  TPageFont lastFont_;
-  double lastSize_ = -1;
 };
 
 // The text of a record in UTF-8, honouring its font's character set.

@@ -58,6 +58,7 @@ void HairlinePoint(cairo_t* cr, double& x, double& y) {
 struct TReplay {
   const TPage& page;
   cairo_t* cr;
+  TPageRasterizer& rasterizer;
   TTextPainter& painter;
 
   void operator()(const TPageText& t) const {
@@ -129,6 +130,15 @@ struct TReplay {
     const TPageImage& image = *p.Image;
     const TPageRect& b = p.Bounds;
     if (const TMetafile* emf = image.Metafile()) {
+      int left = 0, top = 0;
+      if (cairo_surface_t* copy = rasterizer.PictureSurface(cr, p.Image, b, left, top)) {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, copy, left, top);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+      }
       emf->Play(cr, painter, b.Left, b.Top, b.Width(), b.Height());
       return;
     }
@@ -158,7 +168,65 @@ struct TReplay {
   }
 };
 
+// Pixels beyond the picture's box that its lines may touch.
+constexpr int kPictureMargin = 2;
+// Larger copies (a sheet-sized picture at printer resolution) are drawn each time instead.
+constexpr double kMaxPicturePixels = 8e6;
+constexpr std::size_t kMaxPictureCopies = 4;
+
 }  // namespace
+
+TPageRasterizer::~TPageRasterizer() {
+  for (TPictureCopy& copy : pictures_) cairo_surface_destroy(copy.Surface);
+}
+
+cairo_surface_t* TPageRasterizer::PictureSurface(cairo_t* cr,
+                                                 const std::shared_ptr<const TPageImage>& image,
+                                                 const TPageRect& bounds, int& deviceLeft,
+                                                 int& deviceTop) {
+  if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return nullptr;
+  double x = bounds.Left, y = bounds.Top;
+  cairo_user_to_device(cr, &x, &y);
+  double pixelsWide = m.xx * bounds.Width() + 2 * kPictureMargin + 1;
+  double pixelsHigh = m.yy * bounds.Height() + 2 * kPictureMargin + 1;
+  if (pixelsWide * pixelsHigh > kMaxPicturePixels) return nullptr;
+  double cornerX = std::floor(x), cornerY = std::floor(y);
+  double fracX = x - cornerX, fracY = y - cornerY;
+  auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+  for (TPictureCopy& copy : pictures_) {
+    if (copy.Image.lock() == image && near(copy.Xx, m.xx) && near(copy.Yy, m.yy) &&
+        near(copy.FracX, fracX) && near(copy.FracY, fracY) && copy.Width == bounds.Width() &&
+        copy.Height == bounds.Height()) {
+      deviceLeft = static_cast<int>(cornerX) - kPictureMargin;
+      deviceTop = static_cast<int>(cornerY) - kPictureMargin;
+      return copy.Surface;
+    }
+  }
+  // Drawn where it would stand, shifted by whole pixels, so rulings snap as they would.
+  int width = static_cast<int>(std::ceil(pixelsWide)),
+      height = static_cast<int>(std::ceil(pixelsHigh));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* off = cairo_create(surface);
+  cairo_matrix_t shifted = m;
+  shifted.x0 += kPictureMargin - cornerX;
+  shifted.y0 += kPictureMargin - cornerY;
+  cairo_set_matrix(off, &shifted);
+  cairo_set_line_cap(off, cairo_get_line_cap(cr));
+  image->Metafile()->Play(off, painter_, bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  cairo_destroy(off);
+  cairo_surface_flush(surface);
+  if (pictures_.size() == kMaxPictureCopies) {
+    cairo_surface_destroy(pictures_.front().Surface);
+    pictures_.erase(pictures_.begin());
+  }
+  pictures_.push_back({image, m.xx, m.yy, fracX, fracY, bounds.Width(), bounds.Height(), surface});
+  deviceLeft = static_cast<int>(cornerX) - kPictureMargin;
+  deviceTop = static_cast<int>(cornerY) - kPictureMargin;
+  return surface;
+}
 
 void TPageRasterizer::Draw(const TPage& page, cairo_t* cr, double x, double y, double width,
                            double height, bool paper) {
@@ -173,7 +241,7 @@ void TPageRasterizer::Draw(const TPage& page, cairo_t* cr, double x, double y, d
   cairo_translate(cr, x, y);
   cairo_scale(cr, width / page.Width(), height / page.Height());
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  TReplay replay{page, cr, painter_};
+  TReplay replay{page, cr, *this, painter_};
   int depth = 0;
   for (const auto& record : page.Records()) {
     TPageRecordKind kind = HeaderOf(record).Kind;

@@ -3,6 +3,7 @@
 // (the preview, picture export), and onto PDF surfaces (printers). The sheet is stretched
 // over the rectangle, as the picture export stretch-draws it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,19 +12,39 @@
 #include "platform/graphics/PageFonts.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace nv {
 
 class TPageRasterizer {
  public:
+  TPageRasterizer() = default;
+  ~TPageRasterizer();
+  TPageRasterizer(const TPageRasterizer&) = delete;
+  TPageRasterizer& operator=(const TPageRasterizer&) = delete;
+
   // Draws the page stretched over (x, y, width, height) of cairo user space; paper fills the
   // rectangle white first.
   void Draw(const TPage& page, cairo_t* cr, double x, double y, double width, double height,
             bool paper = true);
   TTextPainter& Painter() { return painter_; }
 
+  // A metafile picture drawn once at a device scale and offset within a pixel, as pixels with
+  // transparency, to be laid on every page that places it so: a voucher's background is not
+  // replayed for each voucher. Null where the picture is drawn as it stands (vector targets,
+  // turned or very large pictures).
+  cairo_surface_t* PictureSurface(cairo_t* cr, const std::shared_ptr<const TPageImage>& image,
+                                  const TPageRect& bounds, int& deviceLeft, int& deviceTop);
+
  private:
+  struct TPictureCopy {
+    std::weak_ptr<const TPageImage> Image;
+    double Xx, Yy, FracX, FracY;  // device scale and offset within a pixel
+    int Width, Height;            // of the box, twips
+    cairo_surface_t* Surface;
+  };
   TTextPainter painter_;
+  std::vector<TPictureCopy> pictures_;
 };
 
 // A pixel store as the class library's 32-bit bitmaps keep it: blue, green, red, unused, rows

@@ -137,5 +137,78 @@ TEST(PageRaster, DrawsIntoARectangleOfABitmapAndLeavesTheRest) {
   EXPECT_EQ(bitmap.Pixel(150, 100), clBlack);  // the line half-way down the sheet
 }
 
+std::shared_ptr<const TPageImage> Background(const char* caption, int ruling) {
+  TEmfWriter emf(100, 40);
+  emf.SelectObject(emf.CreateFont({-12, 400, false, false, false, GB2312_CHARSET, "宋体"}));
+  emf.SetBkMode(TRANSPARENT);
+  emf.TextOutW(2, 2, caption);
+  emf.SelectObject(emf.CreatePen(PS_SOLID, 0, 0xA0A0A0));
+  emf.MoveTo(0, ruling);
+  emf.LineTo(99, ruling);
+  return TPageImage::FromMetafile(TMetafile::FromBytes(emf.Bytes()), caption);
+}
+
+// The page's pictures replayed straight from their metafiles, as a page without kept copies.
+TRasterImage Replayed(const TPage& page, double dpi) {
+  TRasterImage image;
+  image.Width = static_cast<int>(std::lround(page.Width() * dpi / kTwipsPerInch));
+  image.Height = static_cast<int>(std::lround(page.Height() * dpi / kTwipsPerInch));
+  image.Stride = image.Width * 4;
+  image.Bits.assign(static_cast<std::size_t>(image.Stride) * image.Height, 0xFF);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      image.Bits.data(), CAIRO_FORMAT_RGB24, image.Width, image.Height, image.Stride);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, double(image.Width) / page.Width(), double(image.Height) / page.Height());
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+  TTextPainter painter;
+  for (const TPageRecord& record : page.Records()) {
+    const auto& p = std::get<TPagePicture>(record);
+    p.Image->Metafile()->Play(cr, painter, p.Bounds.Left, p.Bounds.Top, p.Bounds.Width(),
+                              p.Bounds.Height());
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+int DifferingPixels(const TRasterImage& a, const TRasterImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.Height; ++y) {
+    for (int x = 0; x < a.Width; ++x) {
+      std::uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 2) {
+          ++differing;
+          break;
+        }
+      }
+    }
+  }
+  return differing;
+}
+
+// A background is drawn once per scale and kept; every page that places it, at whole or
+// fractional pixels, shows what replaying it there shows, and another picture in the same
+// box is not mistaken for it.
+TEST(PageRaster, KeptBackgroundShowsWhatReplayingItShows) {
+  TPageRasterizer rasterizer;
+  auto first = Background("清场单别:", 30);
+  auto second = Background("批号说明:", 20);
+  for (double dpi : {96.0, 150.0}) {
+    for (const auto& image : {first, second, first}) {
+      SCOPED_TRACE(dpi);
+      SCOPED_TRACE(image->Name());
+      TPage page(MmToTwips(100), MmToTwips(100));
+      page.AddPicture(LayoutBox(0, 0, 100, 40), image);
+      TPageRect lower = LayoutBox(5, 45, 100, 40);
+      lower = {lower.Left + 7, lower.Top + 7, lower.Right + 7, lower.Bottom + 7};  // half a pixel
+      page.AddPicture(lower, image);
+      TRasterImage drawn = RenderPage(rasterizer, page, dpi);
+      TRasterImage replayed = Replayed(page, dpi);
+      EXPECT_EQ(DifferingPixels(drawn, replayed), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nv
