@@ -18,7 +18,7 @@ class TSqliteDatabase final : public TDatabase {
       : TDatabase(TBackendKind::bkSQLite, codePage) {
     int rc = sqlite3_open_v2(
         fileName.c_str(), &db_,
-        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX, nullptr);
+        SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       sqlite3_close(db_);

@@ -59,6 +59,60 @@ int Resolve(int codePage) {
   return codePage == 0 ? SystemCodePage() : codePage;
 }
 
+// Code pages whose bytes below 0x80 are ASCII, so such text is the same in UTF-8.
+bool AsciiCompatible(int codePage) {
+  return codePage == kCodePageGB || codePage == kCodePageBig5 || codePage == kCodePageUS ||
+         codePage == kCodePageUtf8 || (codePage >= 1250 && codePage <= 1258);
+}
+
+// Printable ASCII and line breaks read the same in those code pages and in UTF-8; control
+// characters do not everywhere (437 shows some as pictures).
+bool PlainAscii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c >= 0x7F || (c < 0x20 && c != '\t' && c != '\n' && c != '\r')) return false;
+  }
+  return true;
+}
+
+// The system's texts show what could not be decoded (U+FFFD, and SUB where asked) as "?".
+void ShowReplacementsAsQuestionMarks(std::string& utf8, bool subToo) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i, ++out) {
+    if (utf8.compare(i, 3, "\xEF\xBF\xBD") == 0) {
+      utf8[out] = '?';
+      i += 2;
+    } else {
+      utf8[out] = subToo && utf8[i] == '\x1A' ? '?' : utf8[i];
+    }
+  }
+  utf8.resize(out);
+}
+
+// One pass between a code page and UTF-8, without a UTF-16 copy in between; `toUtf8` says
+// the direction. Undecodable input comes out as U+FFFD or SUB, which the callers turn to "?".
+std::string ConvertWithUtf8(UConverter* converter, std::string_view text, bool toUtf8,
+                            std::size_t capacity) {
+  std::string result(capacity, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    int32_t length = toUtf8 ? ucnv_toAlgorithmic(UCNV_UTF8, converter, result.data(),
+                                                 static_cast<int32_t>(result.size()), text.data(),
+                                                 static_cast<int32_t>(text.size()), &status)
+                            : ucnv_fromAlgorithmic(converter, UCNV_UTF8, result.data(),
+                                                   static_cast<int32_t>(result.size()), text.data(),
+                                                   static_cast<int32_t>(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      result.assign(static_cast<std::size_t>(length) + 1, '\0');
+      continue;
+    }
+    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) break;
+    result.resize(static_cast<std::size_t>(length));
+    return result;
+  }
+  return std::string(text.size(), '?');
+}
+
 }  // namespace
 
 int SystemCodePage() {
@@ -150,11 +204,19 @@ std::string WideToUtf8(std::u16string_view text) {
 }
 
 std::string AnsiToUtf8(std::string_view text, int codePage) {
-  return WideToUtf8(AnsiToWide(text, codePage));
+  int cp = Resolve(codePage);
+  if (AsciiCompatible(cp) && PlainAscii(text)) return std::string(text);
+  std::string utf8 = ConvertWithUtf8(ConverterFor(cp), text, true, text.size() * 3 + 1);
+  ShowReplacementsAsQuestionMarks(utf8, true);
+  return utf8;
 }
 
 std::string Utf8ToAnsi(std::string_view text, int codePage) {
-  return WideToAnsi(Utf8ToWide(text), codePage);
+  int cp = Resolve(codePage);
+  if (AsciiCompatible(cp) && PlainAscii(text)) return std::string(text);
+  std::string ansi = ConvertWithUtf8(ConverterFor(cp), text, false, text.size() + 1);
+  if (cp == kCodePageUtf8) ShowReplacementsAsQuestionMarks(ansi, false);
+  return ansi;
 }
 
 std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodePage) {

@@ -44,6 +44,34 @@ TEST(CodePage, InvalidBytesBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToAnsi("中", kCodePageUS), "?");
 }
 
+// UTF-8 texts convert in one pass; the result must be what the way through UTF-16 gives, for
+// plain ASCII, SUB, mixed texts, broken bytes and characters the target cannot hold.
+TEST(CodePage, OnePassToAndFromUtf8AgreesWithTheWayThroughUtf16) {
+  const std::string ansi[] = {"",
+                              "TD002 = '2026001'",
+                              "a\x1A"
+                              "b",
+                              "\xC7\xE5\xB3\xA1 QC01",
+                              "ab\x81",
+                              "\xFF\xFE\x80",
+                              "x\x81\x20y"};
+  const std::string utf8[] = {"",
+                              "plain",
+                              "a\x1A"
+                              "b",
+                              "清场 记录",
+                              "a\xF0\x9F\x98\x80"
+                              "b",
+                              "x\xFFy",
+                              "\xE4\xB8",
+                              "é中"};
+  for (int cp : {kCodePageGB, kCodePageBig5, kCodePageUS, kCodePageUtf8, 1252}) {
+    SCOPED_TRACE(cp);
+    for (const std::string& a : ansi) EXPECT_EQ(AnsiToUtf8(a, cp), WideToUtf8(AnsiToWide(a, cp)));
+    for (const std::string& u : utf8) EXPECT_EQ(Utf8ToAnsi(u, cp), WideToAnsi(Utf8ToWide(u), cp));
+  }
+}
+
 TEST(CodePage, SystemCodePageComesFromTheSettingThenTheEnvironment) {
   SetSystemCodePage(0);
   ::setenv("BATON_ACP", "950", 1);
