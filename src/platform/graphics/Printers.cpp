@@ -53,23 +53,6 @@ std::string NewJobFile(const std::string& titleUtf8) {
   }
 }
 
-std::vector<std::string> CheckGlyphs(const std::vector<const TPage*>& pages) {
-  std::vector<std::string> messages;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    for (const TMissingGlyph& m : FindMissingGlyphs(*pages[i])) {
-      messages.push_back(MissingGlyphMessage(static_cast<int>(i + 1), m));
-    }
-  }
-  return messages;
-}
-
-void WritePdf(const std::string& path, const std::vector<const TPage*>& pages,
-              const std::string& titleUtf8) {
-  TPdfPageWriter writer(path, titleUtf8);
-  for (const TPage* page : pages) writer.AddPage(*page);
-  writer.Close();
-}
-
 }  // namespace
 
 std::vector<TPrinterInfo> PrinterList() {
@@ -149,65 +132,123 @@ void TPdfPageWriter::Close() {
   }
 }
 
-TPrintResult PrintPages(int index, const std::vector<const TPage*>& pages, const TPrintJob& job) {
+TPrintStream::TPrintStream(int index, const TPrintJob& job) : job_(job) {
   std::vector<TPrinterInfo> printers = PrinterList();
   int chosen = index == -1 ? DefaultPrinterIndex(printers) : index;
   if (chosen < 0 || chosen >= static_cast<int>(printers.size())) {
     throw EPrinterError("printer index " + std::to_string(index) + " is out of range (" +
                         std::to_string(printers.size()) + " printers)");
   }
-  const TPrinterInfo& printer = printers[chosen];
-  TPrintResult result;
-  result.Printer = printer.Name;
-  result.Pages = static_cast<int>(pages.size());
-  result.MissingGlyphs = CheckGlyphs(pages);
-  if (!result.MissingGlyphs.empty()) {
-    if (!job.OnMissingGlyphs) {
-      std::string text = result.MissingGlyphs.front();
-      if (result.MissingGlyphs.size() > 1) {
-        text += " (and " + std::to_string(result.MissingGlyphs.size() - 1) + " more)";
-      }
-      throw EMissingGlyph("printer \"" + printer.Name + "\": " + text);
-    }
-    if (!job.OnMissingGlyphs(result.MissingGlyphs)) {
-      result.Cancelled = true;
-      return result;
+  printer_ = printers[chosen];
+  result_.Printer = printer_.Name;
+  title_ = AnsiToUtf8(job.Title);
+  // Written aside until the job is finished: a refused job leaves nothing in the folder.
+  file_ = (fs::temp_directory_path() / "nv-print-XXXXXX.pdf").string();
+  int fd = mkstemps(file_.data(), 4);
+  if (fd < 0)
+    throw EPrinterError("printer \"" + printer_.Name + "\": no temporary file for the job");
+  close(fd);
+  try {
+    writer_ = std::make_unique<TPdfPageWriter>(file_, title_);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+}
+
+TPrintStream::~TPrintStream() {
+  if (writer_) Abandon();
+}
+
+void TPrintStream::Abandon() {
+  writer_.reset();
+  std::error_code ec;
+  fs::remove(file_, ec);
+}
+
+void TPrintStream::AddPage(const TPage& page) {
+  ++result_.Pages;
+  for (const TMissingGlyph& m : FindMissingGlyphs(page))
+    result_.MissingGlyphs.push_back(MissingGlyphMessage(result_.Pages, m));
+  writer_->AddPage(page);
+}
+
+std::string TPrintStream::MoveIntoFolder() {
+  std::string target;
+  try {
+    target = NewJobFile(title_);
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+  std::error_code ec;
+  fs::rename(file_, target, ec);
+  if (ec) {  // another file system: copied, then the temporary file goes
+    fs::copy_file(file_, target, fs::copy_options::overwrite_existing, ec);
+    Abandon();
+    if (ec) {
+      throw EPrinterError("printer \"" + printer_.Name + "\": cannot write \"" + target +
+                          "\": " + ec.message());
     }
   }
-  std::string title = AnsiToUtf8(job.Title);
-  if (printer.IsFilePrinter) {
-    result.File = NewJobFile(title);
-    WritePdf(result.File, pages, title);
-    RecordDelivery({TDelivery::Printed, printer.Name, Utf8ToAnsi(result.File), result.Pages, 0});
-    return result;
+  return target;
+}
+
+TPrintResult TPrintStream::Finish() {
+  if (!result_.MissingGlyphs.empty()) {
+    if (!job_.OnMissingGlyphs) {
+      Abandon();
+      std::string text = result_.MissingGlyphs.front();
+      if (result_.MissingGlyphs.size() > 1) {
+        text += " (and " + std::to_string(result_.MissingGlyphs.size() - 1) + " more)";
+      }
+      throw EMissingGlyph("printer \"" + printer_.Name + "\": " + text);
+    }
+    if (!job_.OnMissingGlyphs(result_.MissingGlyphs)) {
+      Abandon();
+      result_.Cancelled = true;
+      return result_;
+    }
+  }
+  try {
+    writer_->Close();
+  } catch (...) {
+    Abandon();
+    throw;
+  }
+  writer_.reset();
+  if (printer_.IsFilePrinter) {
+    result_.File = MoveIntoFolder();
+    RecordDelivery({TDelivery::Printed, printer_.Name, Utf8ToAnsi(result_.File), result_.Pages, 0});
+    return result_;
   }
   // The spooler reads the whole file before cupsPrintFile2 returns, so it can go at once.
-  std::string temp = (fs::temp_directory_path() / "nv-print-XXXXXX.pdf").string();
-  int fd = mkstemps(temp.data(), 4);
-  if (fd < 0)
-    throw EPrinterError("printer \"" + printer.Name + "\": no temporary file for the job");
-  close(fd);
-  WritePdf(temp, pages, title);
   cups_option_t* options = nullptr;
   int optionCount =
-      cupsAddOption("copies", std::to_string(std::max(1, job.Copies)).c_str(), 0, &options);
+      cupsAddOption("copies", std::to_string(std::max(1, job_.Copies)).c_str(), 0, &options);
   optionCount = cupsAddOption("document-format", "application/pdf", optionCount, &options);
-  std::string name = printer.Name.substr(0, printer.Name.find('/'));
-  result.CupsJob = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.c_str(), temp.c_str(),
-                                  title.empty() ? "job" : title.c_str(), optionCount, options);
+  std::string name = printer_.Name.substr(0, printer_.Name.find('/'));
+  result_.CupsJob = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.c_str(), file_.c_str(),
+                                   title_.empty() ? "job" : title_.c_str(), optionCount, options);
   cupsFreeOptions(optionCount, options);
   std::error_code ec;
-  fs::remove(temp, ec);
-  if (result.CupsJob == 0) {
-    throw EPrinterError("printer \"" + printer.Name +
+  fs::remove(file_, ec);
+  if (result_.CupsJob == 0) {
+    throw EPrinterError("printer \"" + printer_.Name +
                         "\": the spooler refused the job: " + cupsLastErrorString());
   }
   RecordDelivery({TDelivery::Printed,
-                  printer.Name + " (job " + std::to_string(result.CupsJob) + ")",
+                  printer_.Name + " (job " + std::to_string(result_.CupsJob) + ")",
                   {},
-                  result.Pages,
+                  result_.Pages,
                   0});
-  return result;
+  return result_;
+}
+
+TPrintResult PrintPages(int index, const std::vector<const TPage*>& pages, const TPrintJob& job) {
+  TPrintStream stream(index, job);
+  for (const TPage* page : pages) stream.AddPage(*page);
+  return stream.Finish();
 }
 
 }  // namespace nv

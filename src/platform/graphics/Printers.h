@@ -4,6 +4,7 @@
 // out as PDF drawn by Cairo with the page fonts embedded as subsets, so its text can be
 // searched and copied; a CUPS job is that PDF handed to the spooler.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,30 @@ struct TPrintResult {
   int Pages = 0;
   bool Cancelled = false;
   std::vector<std::string> MissingGlyphs;
+};
+
+// A job written as its pages come, so that whoever made a page may drop it once it is added.
+// Texts that would show an empty box are gathered and put to the job's handler when the job
+// finishes; a job refused then, or never finished, leaves no file and reaches no spooler.
+class TPrintStream {
+ public:
+  // Printer `index` of PrinterList() (-1 the default).
+  TPrintStream(int index, const TPrintJob& job);
+  ~TPrintStream();
+  TPrintStream(const TPrintStream&) = delete;
+  TPrintStream& operator=(const TPrintStream&) = delete;
+  void AddPage(const TPage& page);
+  TPrintResult Finish();
+
+ private:
+  void Abandon();
+  std::string MoveIntoFolder();
+  TPrinterInfo printer_;
+  TPrintJob job_;
+  std::string title_;  // UTF-8
+  std::string file_;   // the job being written, in the temporary folder
+  std::unique_ptr<TPdfPageWriter> writer_;
+  TPrintResult result_;
 };
 
 // Prints the pages on printer `index` of PrinterList() (-1 the default).

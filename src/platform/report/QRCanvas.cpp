@@ -56,6 +56,11 @@ void TQRCanvas::NewPage(int width, int height) {
   pages_.push_back(std::make_unique<TPage>(width, height));
 }
 
+void TQRCanvas::DropPage(int index) {
+  auto& page = pages_.at(static_cast<std::size_t>(index));
+  page = std::make_unique<TPage>(page->Width(), page->Height());
+}
+
 const TPage& TQRCanvas::Page(int index) const {
   return *pages_.at(static_cast<std::size_t>(index));
 }

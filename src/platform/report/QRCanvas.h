@@ -47,6 +47,8 @@ class TQRCanvas {
 
   void Clear();
   void NewPage(int width, int height);
+  // Gives up the drawing of a page already printed; the page keeps its size and number.
+  void DropPage(int index);
   int PageCount() const { return static_cast<int>(pages_.size()); }
   const TPage& Page(int index) const;  // 0-based
   std::string Dump(int index) const;   // DumpPage of one page

@@ -34,7 +34,7 @@ void TQRPreview::SetQRPrinter(TQRPrinter* printer) {
   if (printer == printer_) return;
   if (printer_) printer_->RemovePageListener(listener_);
   printer_ = printer;
-  listener_ = printer ? printer->AddPageListener([this](int page) { PageArrived(page); }) : 0;
+  listener_ = printer ? printer->AddPageListener([this](int page) { PageArrived(page); }, true) : 0;
   SetPageNumber(1);
 }
 

@@ -48,22 +48,31 @@ TRasterImage TQRPrinter::RenderPage(int pageNumber, double dpi) {
   return nv::RenderPage(rasterizer_, Page(pageNumber), dpi);
 }
 
-int TQRPrinter::AddPageListener(std::function<void(int)> listener) {
-  listeners_.emplace_back(nextListener_, std::move(listener));
+int TQRPrinter::AddPageListener(std::function<void(int)> listener, bool keepsPages) {
+  listeners_.push_back({nextListener_, std::move(listener), keepsPages});
   return nextListener_++;
 }
 
 void TQRPrinter::RemovePageListener(int id) {
-  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+  std::erase_if(listeners_, [id](const TListener& l) { return l.Id == id; });
+}
+
+bool TQRPrinter::KeepsPages() const {
+  return std::any_of(listeners_.begin(), listeners_.end(),
+                     [](const TListener& l) { return l.KeepsPages; });
+}
+
+TPrintJob TQRPrinter::JobFor(const std::string& title, const TPrintJob* job) const {
+  TPrintJob settings = job ? *job : TPrintJob{};
+  settings.Title = title;
+  settings.Copies = std::max(1, Copies);
+  return settings;
 }
 
 TPrintResult TQRPrinter::Print(const std::string& title, const TPrintJob* job) {
   std::vector<const TPage*> pages;
   for (int i = 1; i <= PageCount(); ++i) pages.push_back(&Page(i));
-  TPrintJob settings = job ? *job : TPrintJob{};
-  settings.Title = title;
-  settings.Copies = std::max(1, Copies);
-  return PrintPages(PrinterIndex, pages, settings);
+  return PrintPages(PrinterIndex, pages, JobFor(title, job));
 }
 
 void TQRPrinter::BeginGeneration() {
@@ -72,11 +81,15 @@ void TQRPrinter::BeginGeneration() {
   cancelled_ = false;
   cancelRequested_ = false;
   status_ = mpBusy;
-  for (auto& [id, listener] : std::vector(listeners_)) listener(0);
+  for (const TListener& l : std::vector(listeners_)) l.Call(0);
 }
 
 void TQRPrinter::SheetDone(int pageNumber) {
-  for (auto& [id, listener] : std::vector(listeners_)) listener(pageNumber);
+  for (const TListener& l : std::vector(listeners_)) l.Call(pageNumber);
+  if (stream_) {
+    stream_->AddPage(Page(pageNumber));
+    pages_.DropPage(pageNumber - 1);
+  }
 }
 
 void TQRPrinter::EndGeneration(bool cancelled) {

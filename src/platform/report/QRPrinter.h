@@ -65,14 +65,21 @@ class TQRPrinter {
   TQRPrinterCanvas& Canvas() { return canvas_; }
 
   // Called with each sheet number as soon as the sheet is complete, and with 0 when a new
-  // generation starts (the old sheets are gone). Returns an id for RemovePageListener.
-  int AddPageListener(std::function<void(int pageNumber)> listener);
+  // generation starts (the old sheets are gone). A listener that shows sheets (a preview)
+  // keeps them: while none does, a print sends each sheet out as it is finished and keeps
+  // no drawing of it. Returns an id for RemovePageListener.
+  int AddPageListener(std::function<void(int pageNumber)> listener, bool keepsPages = false);
   void RemovePageListener(int id);
+  bool KeepsPages() const;
 
   int PrinterIndex = -1;
   int Copies = 1;
   // Prints every sheet on PrinterList()[PrinterIndex] (-1 the default printer).
   TPrintResult Print(const std::string& title, const TPrintJob* job = nullptr);
+  // The job Print would send, for printing sheets while they are made.
+  TPrintJob JobFor(const std::string& title, const TPrintJob* job = nullptr) const;
+  // While set, each finished sheet goes to the stream and its drawing is dropped.
+  void SetPrintStream(TPrintStream* stream) { stream_ = stream; }
 
   // The report's side of generation.
   void BeginGeneration();
@@ -84,7 +91,13 @@ class TQRPrinter {
   TQRCanvas pages_;
   TQRPrinterCanvas canvas_;
   TPageRasterizer rasterizer_;
-  std::vector<std::pair<int, std::function<void(int)>>> listeners_;
+  struct TListener {
+    int Id;
+    std::function<void(int)> Call;
+    bool KeepsPages;
+  };
+  std::vector<TListener> listeners_;
+  TPrintStream* stream_ = nullptr;
   int nextListener_ = 1;
   int dpi_ = 600;
   int voucherPages_ = 0;

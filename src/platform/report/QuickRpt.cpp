@@ -945,13 +945,24 @@ void TQuickRep::Preview() {
 }
 
 TPrintResult TQuickRep::Print() {
-  Prepare();
-  if (cancelled_) {
-    TPrintResult result;
-    result.Cancelled = true;
-    return result;
+  TPrintResult cancelled;
+  cancelled.Cancelled = true;
+  if (printer_->KeepsPages()) {
+    Prepare();
+    return cancelled_ ? cancelled : printer_->Print(ReportTitle);
   }
-  return printer_->Print(ReportTitle);
+  // Nobody shows the sheets: each goes to the printer as it is finished, so a run of any
+  // length holds one sheet at a time.
+  printer_->PrinterIndex = printerSettings_->PrinterIndex;
+  printer_->Copies = printerSettings_->Copies;
+  TPrintStream stream(printer_->PrinterIndex, printer_->JobFor(ReportTitle));
+  printer_->SetPrintStream(&stream);
+  struct Detach {
+    TQRPrinter& printer;
+    ~Detach() { printer.SetPrintStream(nullptr); }
+  } detach{*printer_};
+  Prepare();
+  return cancelled_ ? cancelled : stream.Finish();
 }
 
 void RegisterReportClasses() {

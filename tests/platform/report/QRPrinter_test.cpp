@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "ReportTestUtil.h"
@@ -130,6 +132,53 @@ TEST_F(PrinterFixture, TheReportPrintsOnTheFilePrinterWithItsTitleAndPages) {
   EXPECT_EQ(result.Pages, 5);
   EXPECT_TRUE(std::filesystem::exists(result.File)) << result.File;
   EXPECT_NE(result.File.find("Vouchers"), std::string::npos);
+}
+
+std::string PdfText(const std::string& file) {
+  std::string command = "pdftotext -layout '" + file + "' -";
+  std::string text;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    text.append(buffer, n);
+  if (pipe) ::pclose(pipe);
+  return text;
+}
+
+// Without a preview the sheets go out as they are finished and their drawings are not kept;
+// with one they stay to be paged through. The file holds every sheet either way.
+TEST_F(PrinterFixture, PrintingWithoutAPreviewKeepsNoDrawingOfThePrintedSheets) {
+  auto folder = std::filesystem::temp_directory_path() / "qr_printer_stream_test";
+  std::filesystem::remove_all(folder);
+  SetFilePrinterFolder(folder.string());
+  rep->PrinterSettings()->PrinterIndex = static_cast<int>(PrinterList().size()) - 1;
+  for (bool previewed : {false, true}) {
+    SCOPED_TRACE(previewed);
+    TQRPreview preview(nullptr);
+    if (previewed) preview.SetQRPrinter(rep->QRPrinter());
+    TPrintResult result = rep->Print();
+    EXPECT_EQ(result.Pages, 5);
+    EXPECT_EQ(rep->QRPrinter()->PageCount(), 5);
+    std::string text = PdfText(result.File);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 5) << text;
+    for (const char* code : {"a", "b", "c", "d", "e"})
+      EXPECT_NE(text.find(code), std::string::npos) << code << " in " << text;
+    for (int page = 1; page <= 5; ++page)
+      EXPECT_EQ(rep->QRPrinter()->Page(page).Records().empty(), !previewed) << page;
+  }
+}
+
+// A generation cancelled while its sheets were being printed leaves no file behind.
+TEST_F(PrinterFixture, ACancelledPrintLeavesNoFile) {
+  auto folder = std::filesystem::temp_directory_path() / "qr_printer_cancel_test";
+  std::filesystem::remove_all(folder);
+  SetFilePrinterFolder(folder.string());
+  rep->PrinterSettings()->PrinterIndex = static_cast<int>(PrinterList().size()) - 1;
+  rep->OnProgress = [&](int page, bool&) {
+    if (page == 2) rep->QRPrinter()->Cancel();
+  };
+  EXPECT_TRUE(rep->Print().Cancelled);
+  EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
 }  // namespace
