@@ -1,5 +1,6 @@
 #include "platform/core/SysUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -191,6 +192,18 @@ std::string LowerCase(std::string_view text) {
 }
 
 int CompareText(std::string_view a, std::string_view b) {
+  // Names of fields, properties and components are ASCII: compared in place, as no byte of
+  // them can start a double-byte character.
+  auto ascii = [](std::string_view t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return (c & 0x80) == 0; });
+  };
+  if (ascii(a) && ascii(b)) {
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+      char x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
   std::string ua = UpperCase(a);
   std::string ub = UpperCase(b);
   int order = ua.compare(ub);

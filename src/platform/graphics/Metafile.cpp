@@ -611,7 +611,12 @@ class TPlayer {
   void Run() {
     cairo_save(cr_);
     int depth = 0;
-    for (const TEmfRecord& r : emf_.Records()) Step(r, depth);
+    const auto& records = emf_.Records();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      segmentFollows_ = i + 2 < records.size() && records[i + 1].Type == EMR_MOVETOEX &&
+                        records[i + 2].Type == EMR_LINETO;
+      Step(records[i], depth);
+    }
     while (depth-- > 0) cairo_restore(cr_);
     cairo_restore(cr_);
   }
@@ -901,7 +906,8 @@ class TPlayer {
         Apply();
         Point(dc_.CurX, dc_.CurY, true, true);
         Point(r.A[0], r.A[1], false, true);
-        Stroke();
+        // Rulings are runs of separate segments in one pen: stroked together.
+        if (!segmentFollows_) Stroke();
         dc_.CurX = r.A[0];
         dc_.CurY = r.A[1];
         break;
@@ -965,6 +971,7 @@ class TPlayer {
   const TMetafile& emf_;
   cairo_t* cr_;
   TTextPainter& painter_;
+  bool segmentFollows_ = false;  // the next records move and draw a line in the same pen
   std::vector<TObject> objects_;
   cairo_matrix_t base_;
   cairo_matrix_t dest_;

@@ -139,6 +139,16 @@ struct TReplay {
         cairo_restore(cr);
         return;
       }
+      if (cairo_surface_t* form = rasterizer.PictureRecording(cr, p.Image, b)) {
+        double x = b.Left, y = b.Top;
+        cairo_user_to_device(cr, &x, &y);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, form, x, y);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+      }
       emf->Play(cr, painter, b.Left, b.Top, b.Width(), b.Height());
       return;
     }
@@ -178,6 +188,7 @@ constexpr std::size_t kMaxPictureCopies = 4;
 
 TPageRasterizer::~TPageRasterizer() {
   for (TPictureCopy& copy : pictures_) cairo_surface_destroy(copy.Surface);
+  for (TPictureCopy& copy : recordings_) cairo_surface_destroy(copy.Surface);
 }
 
 cairo_surface_t* TPageRasterizer::PictureSurface(cairo_t* cr,
@@ -225,6 +236,41 @@ cairo_surface_t* TPageRasterizer::PictureSurface(cairo_t* cr,
   pictures_.push_back({image, m.xx, m.yy, fracX, fracY, bounds.Width(), bounds.Height(), surface});
   deviceLeft = static_cast<int>(cornerX) - kPictureMargin;
   deviceTop = static_cast<int>(cornerY) - kPictureMargin;
+  return surface;
+}
+
+cairo_surface_t* TPageRasterizer::PictureRecording(cairo_t* cr,
+                                                   const std::shared_ptr<const TPageImage>& image,
+                                                   const TPageRect& bounds) {
+  cairo_surface_type_t target = cairo_surface_get_type(cairo_get_target(cr));
+  if (target != CAIRO_SURFACE_TYPE_PDF && target != CAIRO_SURFACE_TYPE_PS) return nullptr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return nullptr;
+  auto near = [](double a, double b) { return std::fabs(a - b) < 1e-9; };
+  for (TPictureCopy& copy : recordings_) {
+    if (copy.Image.lock() == image && near(copy.Xx, m.xx) && near(copy.Yy, m.yy) &&
+        copy.Width == bounds.Width() && copy.Height == bounds.Height()) {
+      return copy.Surface;
+    }
+  }
+  // Recorded in the target's units with the box's corner at the origin, so the one recording
+  // serves every page: the document holds the picture once and each page refers to it.
+  cairo_rectangle_t extents{-kPictureMargin, -kPictureMargin,
+                            m.xx * bounds.Width() + 2 * kPictureMargin,
+                            m.yy * bounds.Height() + 2 * kPictureMargin};
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+  cairo_t* rec = cairo_create(surface);
+  cairo_scale(rec, m.xx, m.yy);
+  cairo_translate(rec, -bounds.Left, -bounds.Top);
+  cairo_set_line_cap(rec, cairo_get_line_cap(cr));
+  image->Metafile()->Play(rec, painter_, bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  cairo_destroy(rec);
+  if (recordings_.size() == kMaxPictureCopies) {
+    cairo_surface_destroy(recordings_.front().Surface);
+    recordings_.erase(recordings_.begin());
+  }
+  recordings_.push_back({image, m.xx, m.yy, 0, 0, bounds.Width(), bounds.Height(), surface});
   return surface;
 }
 

@@ -35,6 +35,10 @@ class TPageRasterizer {
   // turned or very large pictures).
   cairo_surface_t* PictureSurface(cairo_t* cr, const std::shared_ptr<const TPageImage>& image,
                                   const TPageRect& bounds, int& deviceLeft, int& deviceTop);
+  // The same picture recorded once for a vector target (PDF, PostScript), to be laid on each
+  // page so the document holds it once. Null for other targets.
+  cairo_surface_t* PictureRecording(cairo_t* cr, const std::shared_ptr<const TPageImage>& image,
+                                    const TPageRect& bounds);
 
  private:
   struct TPictureCopy {
@@ -45,6 +49,7 @@ class TPageRasterizer {
   };
   TTextPainter painter_;
   std::vector<TPictureCopy> pictures_;
+  std::vector<TPictureCopy> recordings_;
 };
 
 // A pixel store as the class library's 32-bit bitmaps keep it: blue, green, red, unused, rows

@@ -50,6 +50,15 @@ TEST(SysUtils, CaseRulesLeaveDoubleByteTextAlone) {
   EXPECT_EQ(LowerCase("\xB0\x41X"), "\xB0\x41x");
   EXPECT_FALSE(SameText("\xB0\x61", "\xB0\x41"));
   EXPECT_LT(CompareText("abc", "ABD"), 0);
+  // ASCII names and mixed texts order alike: by upper case, a prefix first.
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  } cases[] = {
+      {"ab", "ABC", -1},           {"b", "A", 1},          {"_", "a", 1}, {"TD001", "td001", 0},
+      {"\xC7\xE5", "\xC7\xE5", 0}, {"a\xC7\xE5", "B", -1}, {"", "", 0}};
+  for (const Case& c : cases) EXPECT_EQ(CompareText(c.a, c.b), c.order) << c.a << " " << c.b;
   EXPECT_EQ(Trim("\t x \r\n"), "x");
 }
 

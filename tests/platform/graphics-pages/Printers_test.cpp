@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "PageTestUtil.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/PageFonts.h"
 
 namespace nv {
@@ -94,6 +95,48 @@ TEST_F(FilePrinter, ListsLastAndWritesSearchableTextWithEmbeddedFonts) {
   // a second job of the same title gets a file of its own
   EXPECT_EQ(PrintPages(FilePrinterIndex(), {&first}, job).File,
             (folder_ / "清场记录单-2.pdf").string());
+}
+
+// A background is written once per document, however many pages show it; its caption stays
+// text a reader finds on every page.
+TEST_F(FilePrinter, ABackgroundIsWrittenOncePerDocument) {
+  TEmfWriter emf(200, 40);
+  emf.SelectObject(emf.CreateFont({-12, 400, false, false, false, GB2312_CHARSET, "宋体"}));
+  emf.SetBkMode(TRANSPARENT);
+  emf.TextOutW(2, 2, "审核状态:");
+  for (int y = 10; y < 40; y += 10) {
+    emf.MoveTo(0, y);
+    emf.LineTo(199, y);
+  }
+  auto background = TPageImage::FromMetafile(TMetafile::FromBytes(emf.Bytes()), "bg");
+  auto bytesFor = [&](int pages) {
+    std::vector<TPage> sheets;
+    for (int i = 0; i < pages; ++i) {
+      sheets.push_back(VoucherPage(i));
+      sheets.back().AddPicture(LayoutBox(10, 100, 200, 40), background);
+      sheets.back().AddPicture(LayoutBox(10, 300, 200, 40), background);
+    }
+    std::vector<const TPage*> list;
+    for (const TPage& p : sheets) list.push_back(&p);
+    TPrintJob job;
+    job.Title = "pages" + std::to_string(pages);
+    std::string file = PrintPages(FilePrinterIndex(), list, job).File;
+    std::ifstream in(file, std::ios::binary);
+    return std::pair{file, std::string(std::istreambuf_iterator<char>(in), {})};
+  };
+  auto forms = [](const std::string& pdf) {
+    int n = 0;
+    for (std::size_t at = 0; (at = pdf.find("/Subtype /Form", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  auto [oneFile, one] = bytesFor(1);
+  auto [manyFile, many] = bytesFor(6);
+  EXPECT_GT(forms(one), 0);
+  EXPECT_EQ(forms(many), forms(one));
+  std::string text = Output("pdftotext '" + manyFile + "' -");
+  std::size_t captions = 0;
+  for (std::size_t at = 0; (at = text.find("审核状态", at)) != std::string::npos; ++at) ++captions;
+  EXPECT_EQ(captions, 12u) << text;
 }
 
 TEST_F(FilePrinter, APageWithAMissingGlyphIsNotPrintedSilently) {
