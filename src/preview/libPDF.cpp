@@ -1,6 +1,7 @@
 #include "preview/libPDF.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +41,57 @@ std::string CreationDate() {
   return text;
 }
 
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+
+// Pixel buffers of written documents, kept for the next image of the same size: a page
+// export writes a file a page, and a fresh buffer of megabytes a page costs its page faults.
+struct TSpareBuffer {
+  std::size_t Size;
+  std::unique_ptr<char[]> Bytes;
+};
+constexpr std::size_t kMaxSpareBuffers = 2;
+
+std::vector<TSpareBuffer>& SpareBuffers() {
+  thread_local std::vector<TSpareBuffer> spare;
+  return spare;
+}
+
+std::unique_ptr<char[]> TakeBuffer(std::size_t size) {
+  auto& spare = SpareBuffers();
+  for (auto it = spare.begin(); it != spare.end(); ++it) {
+    if (it->Size != size) continue;
+    std::unique_ptr<char[]> bytes = std::move(it->Bytes);
+    spare.erase(it);
+    return bytes;
+  }
+  return std::make_unique_for_overwrite<char[]>(size);
+}
+
+void GiveBack(std::size_t size, std::unique_ptr<char[]> bytes) {
+  auto& spare = SpareBuffers();
+  if (spare.size() == kMaxSpareBuffers) spare.erase(spare.begin());
+  spare.push_back({size, std::move(bytes)});
+}
+
+// A row of 32-bit pixels (blue, green, red, unused) as RGB bytes, four pixels to three words
+// at a time: byte-swapping a pixel puts red, green, blue in order in its low three bytes.
+void Rgb32Row(const std::uint8_t* row, std::uint8_t* to, int w) {
+  int x = 0;
+  for (; x + 4 <= w; x += 4, row += 16, to += 12) {
+    std::uint32_t p[4];
+    std::memcpy(p, row, 16);
+    for (std::uint32_t& v : p) v = __builtin_bswap32(v) >> 8;
+    const std::uint32_t words[3] = {p[0] | p[1] << 24, p[1] >> 8 | p[2] << 16,
+                                    p[2] >> 16 | p[3] << 8};
+    std::memcpy(to, words, 12);
+  }
+  for (; x < w; ++x, row += 4, to += 3) {
+    to[0] = row[2];
+    to[1] = row[1];
+    to[2] = row[0];
+  }
+}
+
 // The bitmap as 24-bit RGB, rows top to bottom, no row padding.
 void WriteRgb(char* out, const TBitmap& bitmap) {
   const int w = bitmap.Width();
@@ -47,9 +99,13 @@ void WriteRgb(char* out, const TBitmap& bitmap) {
   const TPixelFormat format = bitmap.PixelFormat();
   for (int y = 0; y < bitmap.Height(); ++y) {
     const std::uint8_t* row = bitmap.ScanLine(y);
-    if (format == pf24bit || format == pf32bit || format == pfDevice) {
-      const int step = format == pf24bit ? 3 : 4;
-      for (int x = 0; x < w; ++x, row += step, to += 3) {
+    if (format == pf32bit || format == pfDevice) {
+      Rgb32Row(row, to, w);
+      to += 3 * w;
+      continue;
+    }
+    if (format == pf24bit) {
+      for (int x = 0; x < w; ++x, row += 3, to += 3) {
         to[0] = row[2];
         to[1] = row[1];
         to[2] = row[0];
@@ -209,7 +265,7 @@ void TPrintPDF::DrawBitmap(int x, int y, const TBitmap& bitmap) {
   Line(body, ">>");
   Line(body, "stream");
   image.size = static_cast<std::size_t>(bw * 3 * bh);
-  image.pixels = std::make_unique_for_overwrite<char[]>(image.size);
+  image.pixels = TakeBuffer(image.size);
   WriteRgb(image.pixels.get(), bitmap);
   images_.push_back(std::move(image));
 }
@@ -352,6 +408,7 @@ void TPrintPDF::EndDoc() {
       file.write(images[i].pixels.get(), static_cast<std::streamsize>(images[i].size));
   }
   file.close();
+  for (auto& image : images) GiveBack(image.size, std::move(image.pixels));
   if (!file) {
     std::remove(fileName_.c_str());
     throw EOSError("Cannot write file \"" + fileName_ + "\"");
