@@ -126,6 +126,18 @@ void SeedMasters(TSeeder& s) {
   s.Insert("ADMMB", Cols("MB001,MB002,MB003,MB004,MB005,MB006,MB007,MB008,MB009").c_str(),
            WithAudit(s, s.Texts({{"QCPR31", "清场记录凭证打印", "QCP", "R", "5.0", "Y", "12310000",
                                   "", "Line-Clearance Record Voucher"}})));
+  for (const char* formatClass : {"TfrmQCPR31Fmt", "TfrmVRFormat"}) {
+    s.Insert("ADMRL", Cols("RL001,RL002,RL003,RL004,RL005,RL006,RL007,RL008,RL009").c_str(),
+             WithAudit(s, s.Texts({
+                              {formatClass, "0", "CMSMQ", "RT0.MQ001=GMPTD.TD001", "0", "MQ002",
+                               "单别名称", "单别名称", "0"},
+                              {formatClass, "0", "CMSMQ", "RT0.MQ001=GMPTD.TD001", "1", "MQ001",
+                               "单别条码", "单别条码", "1"},
+                              {formatClass, "1", "MOCTA",
+                               "RT1.TA001=GMPTD.TD005 AND RT1.TA002=GMPTD.TD006", "0", "TA006",
+                               "工单品号", "工单品号", "0"},
+                          })));
+  }
   s.Insert("ADMMQ", Cols("MQ001,MQ002,MQ003").c_str(),
            WithAudit(s, s.Texts({{"QCPR31", "QC02", "工艺清场电子签核"}})));
   s.Insert("QMSMC", Cols("MC001,MC002,MC003").c_str(),

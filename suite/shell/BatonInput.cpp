@@ -10,8 +10,6 @@
 
 namespace nv {
 
-namespace {
-
 // Components a form owns, and those its components own in turn (a selection panel's parts).
 TComponent* FindOwned(TComponent& owner, const std::string& name) {
   if (TComponent* found = owner.FindComponent(name)) return found;
@@ -19,6 +17,8 @@ TComponent* FindOwned(TComponent& owner, const std::string& name) {
     if (TComponent* found = FindOwned(*child, name)) return found;
   return nullptr;
 }
+
+namespace {
 
 TComponent& Named(const std::string& step, const std::string& name, TForm* window) {
   if (window != nullptr) {

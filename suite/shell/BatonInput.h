@@ -8,6 +8,10 @@
 namespace nv {
 
 class TForm;
+class TComponent;
+
+// A component the form owns, or one its components own in turn (nullptr: none).
+TComponent* FindOwned(TComponent& owner, const std::string& name);
 
 // set CONTROL TEXT...: types into an edit (entering and leaving it, so its checks run),
 // chooses the item with that text in a combo box or radio group, checks a check box with

@@ -11,6 +11,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
+#include "shell/BatonDesign.h"
 #include "shell/BatonInput.h"
 
 namespace nv {
@@ -156,6 +157,18 @@ Variant ConvertArgs(const std::vector<std::string>& a) {
 
 const TStepSpec* FindStep(const std::string& name);
 
+// A step of the run-time designer: checked and run by BatonDesign.
+TStepSpec DesignStepSpec(const char* name, int minArgs, int maxArgs, const char* usage) {
+  const std::string step = name;
+  return {
+      name,
+      minArgs,
+      maxArgs,
+      usage,
+      [step](const std::vector<std::string>& a) { CheckDesignStep(step, a); },
+      Done([step](THostSession&, const std::vector<std::string>& a) { RunDesignStep(step, a); })};
+}
+
 const std::vector<TStepSpec>& StepSpecs() {
   auto none = [](const std::vector<std::string>&) {};
   static const std::vector<TStepSpec> stepSpecs = {
@@ -260,6 +273,19 @@ const std::vector<TStepSpec>& StepSpecs() {
        })},
       {"echo", 0, -1, "echo TEXT", none,
        Done([](THostSession&, const auto& a) { std::cout << Joined(a) << "\n"; })},
+      {"design", 0, 0, "design", none, Done([](THostSession&, const auto&) { StartDesign(); })},
+      DesignStepSpec("select", 1, -1, "select NAME..."),
+      DesignStepSpec("move", 3, 3, "move NAME X Y"),
+      DesignStepSpec("resize", 3, 3, "resize NAME W H"),
+      DesignStepSpec("drop", 4, 4, "drop FIELD BAND X Y"),
+      DesignStepSpec("label", 3, 3, "label BAND X Y"),
+      DesignStepSpec("inspect", 2, 3, "inspect NAME PROP [VALUE]"),
+      DesignStepSpec("delete", 0, 0, "delete"),
+      DesignStepSpec("undo", 0, 0, "undo"),
+      DesignStepSpec("redo", 0, 0, "redo"),
+      DesignStepSpec("save", 0, 0, "save"),
+      DesignStepSpec("save-as", 1, 1, "save-as NAME"),
+      DesignStepSpec("stop-design", 0, 0, "stop-design"),
   };
   return stepSpecs;
 }

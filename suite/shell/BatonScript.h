@@ -43,6 +43,17 @@ NV_DECLARE_EXCEPTION(EScriptError, Exception);
   "                            closes as cancelled)\n"                                     \
   "  dialogs                   print the dialogs shown so far, one line each\n"            \
   "  echo TEXT                 print TEXT\n"                                               \
+  "  design                    open the chosen format in the run-time designer, then:\n"   \
+  "  select NAME...            select components (the inspector shows the last)\n"         \
+  "  move NAME X Y             place a component (snapped to the designer's grid)\n"       \
+  "  resize NAME W H           size a component\n"                                         \
+  "  drop FIELD BAND X Y       drag a field of the SQL builder (caption, column or\n"      \
+  "                            alias) or a component of the layout onto a band\n"          \
+  "  label BAND X Y            drag the new-label button onto a band\n"                    \
+  "  inspect NAME PROP [VALUE] set a property in the inspector (Font.Size); print it\n"    \
+  "  delete | undo | redo      delete the selection; undo or redo one step\n"              \
+  "  save | save-as NAME       save the format (Ctrl+S), or under a new name (Ctrl+N)\n"   \
+  "  stop-design               Ctrl+F12: the designer asks to save and stops\n"            \
   "  fails STEP ...            the step is meant to fail (the report answers -1)\n"        \
   "A script ends with status 1 when a step failed that was not meant to.\n"                \
   "Texts with blanks go in double quotes; \\\" and \\\\ escape inside them."

@@ -328,4 +328,48 @@ TEST(Baton, TheMainJobPrintsTheVouchersTheClerkAsksFor) {
   ::unsetenv("CUPS_SERVER");
 }
 
+// The design session of the demo script: a new format with two fields moved and a label
+// added prints that way, and designing it again shows the same layout.
+TEST(Baton, ADesignSessionSavesAFormatThatPrintsAsDesigned) {
+  const std::string folder = testing::TempDir() + "baton_designed_" + std::to_string(getpid());
+  ::setenv("NV_FILE_PRINTER_DIR", folder.c_str(), 1);
+  ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+  TRun run = RunBaton("run " QC_SOURCE_DIR "/data/demo/design-session.baton");
+  ::unsetenv("NV_FILE_PRINTER_DIR");
+  ::unsetenv("CUPS_SERVER");
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  for (const char* shown : {"lblCompany.Font.Size = 16\n", "txtTD001.Left = 320\n",
+                            "txtTD002.Top = 88\n", "ExLbl0.Caption = 新建标签\n"})
+    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+  // the undone font change stays undone after the reload
+  const std::size_t reloaded = run.out.find("txtTD001.Left");
+  EXPECT_EQ(run.out.find("lblCompany.Font.Size = 16", reloaded), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("另存格式档成功"), std::string::npos) << run.out;
+
+  const std::string marker = " on PDF file: ";
+  const std::size_t at = run.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  const std::string pdf =
+      run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size());
+  // the printed page as a picture, and the label and the moved number where the layout put
+  // them: right of the middle of the page
+  const std::string png = QC_BINARY_DIR "/design_session_page";
+  ASSERT_EQ(std::system(
+                ("pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'").c_str()),
+            0);
+  std::string words;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+      popen(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' -").c_str(), "r"), pclose);
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) words.append(buffer, n);
+  auto xMinOf = [&](const std::string& word) {
+    const std::size_t w = words.find(">" + word + "<");
+    if (w == std::string::npos) return -1.0;
+    const std::size_t x = words.rfind("xMin=\"", w);
+    return std::stod(words.substr(x + 6));
+  };
+  EXPECT_GT(xMinOf("新建标签"), 300.0) << words;
+  EXPECT_GT(xMinOf("20240301001"), 200.0) << words;
+}
+
 }  // namespace

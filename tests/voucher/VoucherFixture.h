@@ -40,10 +40,14 @@ class TfrmVoucherHost : public TfrmQCPTest, public IVRFormatOwner {
   std::string CustomVoucherFolder() const override { return customFolder; }
   void AddStoredFormat(const std::string& name) override { storedFormats.push_back(name); }
   Variant SQLParts() const override {
+    if (!sqlParts.IsEmpty()) return sqlParts;
     return Variant::ArrayOf(
         {Variant(""), Variant(""), Variant(""), Variant(""), Variant(""), Variant(0)});
   }
-  bool SQLBuilderEnabled() const override { return false; }
+  // A report that allows extension fields sets these.
+  bool SQLBuilderEnabled() const override { return builderEnabled; }
+  bool builderEnabled = false;
+  Variant sqlParts;
   void EndDesign() override { ++designsEnded; }
 
   std::string customFolder = "\\";

@@ -106,13 +106,6 @@ bool BarcodeAccepts(TNvBarcodeKind kind, unsigned char c) {
   return kKinds[kind].Accepts(c);
 }
 
-NV_PUBLISH(TVRSQLBuilder) {
-  b.Prop("Enabled", &TVRSQLBuilder::Enabled, &TVRSQLBuilder::Enabled).Default(true);
-  b.Prop("MaxComponentNum", &TVRSQLBuilder::MaxComponentNum, &TVRSQLBuilder::MaxComponentNum)
-      .Default(0);
-  b.Prop("OwnerFormClass", &TVRSQLBuilder::OwnerFormClass, &TVRSQLBuilder::OwnerFormClass);
-}
-
 NV_PUBLISH(TNvQRDBBarcode) {
   b.Prop("AutoWidth", &TNvQRDBBarcode::AutoWidth, &TNvQRDBBarcode::AutoWidth).Default(false);
   b.Prop("BarcodeKind", &TNvQRDBBarcode::BarcodeKind, &TNvQRDBBarcode::BarcodeKind)

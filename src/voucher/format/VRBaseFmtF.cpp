@@ -105,6 +105,7 @@ void TfrmVRBaseFmt::SetDesignMode(bool on) {
   SetWindowState(wsMaximized);
   if (DreamDesigner1 != nullptr) DreamDesigner1->SetActive(on);
   NameMaxLength = FormatNameMaxLength();
+  if (on && layoutLoaded_) OfferRecovery();
 }
 
 std::string TfrmVRBaseFmt::SysParam(const std::string& name) const {
@@ -143,27 +144,6 @@ void TfrmVRBaseFmt::QuickRep1Preview(TQuickRep* sender) {
   if (progress_ != nullptr) progress_->SetQRPrinter(QuickRep1->QRPrinter());
 }
 
-// ---- Extension fields: what the base layout offers --------------------------------------
-
-std::string TfrmVRBaseFmt::ExtensionSettings() {
-  return {};
-}
-
-bool TfrmVRBaseFmt::PrepareExtendedSQL(const std::string&, const std::string&, const std::string&,
-                                       const std::string&, const std::string&, const std::string&) {
-  return false;
-}
-
-bool TfrmVRBaseFmt::IsBaseSQLEmpty() {
-  return true;
-}
-
-void TfrmVRBaseFmt::LoadExtendedSQL(const Variant& parts) {}
-
-std::string TfrmVRBaseFmt::DataFieldList(TComponent* owner) {
-  return {};
-}
-
 NV_PUBLISH(TfrmVRBaseFmt) {
   b.FormText(NV_FORM_TEXT(VRBaseFmtF));
   b.Field("QuickRep1", &TfrmVRBaseFmt::QuickRep1);
@@ -178,6 +158,8 @@ NV_PUBLISH(TfrmVRBaseFmt) {
   b.Field("nuSaveLoc", &TfrmVRBaseFmt::nuSaveLoc);
   b.Field("nuLoadLoc", &TfrmVRBaseFmt::nuLoadLoc);
   b.Field("miDel", &TfrmVRBaseFmt::miDel);
+  b.Field("ShowObjectInsp1", &TfrmVRBaseFmt::ShowObjectInsp1);
+  b.Field("mnuDOCtoEMF", &TfrmVRBaseFmt::mnuDOCtoEMF);
   b.Field("memoChCapital", &TfrmVRBaseFmt::memoChCapital);
   b.Field("SQLReBuilder", &TfrmVRBaseFmt::SQLReBuilder);
   b.Method("FormCreate", &TfrmVRBaseFmt::FormCreate);
@@ -202,6 +184,22 @@ NV_PUBLISH(TfrmVRBaseFmt) {
   b.Method("nuSaveAsClick", &TfrmVRBaseFmt::nuSaveAsClick);
   b.Method("nuSaveLocClick", &TfrmVRBaseFmt::nuSaveLocClick);
   b.Method("nuLoadLocClick", &TfrmVRBaseFmt::nuLoadLocClick);
+  b.Method("ShowObjectInsp1Click", &TfrmVRBaseFmt::ShowObjectInsp1Click);
+  b.Method("mnuDOCtoEMFClick", &TfrmVRBaseFmt::mnuDOCtoEMFClick);
+  b.Method("nuAlignToGridClick", &TfrmVRBaseFmt::nuAlignToGridClick);
+  b.Method("nuBringToFrontClick", &TfrmVRBaseFmt::nuBringToFrontClick);
+  b.Method("nuSendToBackClick", &TfrmVRBaseFmt::nuSendToBackClick);
+  b.Method("nuAlignSelectedClick", &TfrmVRBaseFmt::nuAlignSelectedClick);
+  b.Method("nuSizeClick", &TfrmVRBaseFmt::nuSizeClick);
+  b.Method("sss1Click", &TfrmVRBaseFmt::sss1Click);
+  b.Method("miDelClick", &TfrmVRBaseFmt::miDelClick);
+  b.Method("PopupMenu1Popup", &TfrmVRBaseFmt::PopupMenu1Popup);
+  b.Method("DreamDesigner1ShowProperty", &TfrmVRBaseFmt::DreamDesigner1ShowProperty);
+  b.Method("DreamDesigner1DeleteComponent", &TfrmVRBaseFmt::DreamDesigner1DeleteComponent);
+  b.Method("DreamDesigner1InsertComponent", &TfrmVRBaseFmt::DreamDesigner1InsertComponent);
+  b.Method("DreamDesigner1DragOver", &TfrmVRBaseFmt::DreamDesigner1DragOver);
+  b.Method("DreamDesigner1DragDrop", &TfrmVRBaseFmt::DreamDesigner1DragDrop);
+  b.Method("DreamDesigner1Change", &TfrmVRBaseFmt::DreamDesigner1Change);
 }
 
 }  // namespace nv

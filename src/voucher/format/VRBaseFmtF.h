@@ -5,7 +5,8 @@
 // the user's redesigned layouts. The option form that owns it creates one per run, fills in
 // its context, binds it to the server, opens its data and prints, previews, exports or
 // designs it. Print-time field formatting is in VRBaseFmtFields.cpp, layout storage in
-// VRBaseFmtStorage.cpp.
+// VRBaseFmtStorage.cpp, the designer's commands and the extension fields in
+// VRBaseFmtDesign.cpp.
 #include <array>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "framework/NVForm.h"
 #include "platform/data/DBClient.h"
+#include "platform/designer/DreamDesigner.h"
 #include "platform/report/NvQRCtrls.h"
 #include "platform/report/QRCtrls.h"
 #include "platform/report/QuickRpt.h"
@@ -27,6 +29,8 @@ class TfrmBaseGene;
 class TDreamDesigner;
 class TBitmap;
 class TQRProgressForm;
+class TListView;
+class TQRCustomBand;
 struct TPrintResult;
 
 // What a format form asks of the voucher option form that owns it, beyond what every
@@ -42,6 +46,8 @@ class IVRFormatOwner {
   // The six parts the SQL builder reads: select, from, where, group, order texts and 0.
   virtual Variant SQLParts() const = 0;
   virtual bool SQLBuilderEnabled() const = 0;
+  // The option form's extension control list: "name:description" items separated by ";".
+  virtual std::string ExtensionControls() const { return {}; }
   // The designer of a design run stopped.
   virtual void EndDesign() = 0;
 };
@@ -70,6 +76,8 @@ class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
   TMenuItem* nuSaveLoc = nullptr;
   TMenuItem* nuLoadLoc = nullptr;
   TMenuItem* miDel = nullptr;
+  TMenuItem* ShowObjectInsp1 = nullptr;
+  TMenuItem* mnuDOCtoEMF = nullptr;
   TMemo* memoChCapital = nullptr;
   TVRSQLBuilder* SQLReBuilder = nullptr;
 
@@ -130,15 +138,19 @@ class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
                                   const std::string& where, const std::string& group,
                                   const std::string& order, const std::string& extra);
   virtual bool IsBaseSQLEmpty();
-  virtual void LoadExtendedSQL(const Variant& parts);
-  virtual void InitExtensionInfo(const std::string& a, const std::string& b, const std::string& c,
-                                 const std::string& d, const std::string& e) {}
-  virtual void RunRelationWizard() {}
-  virtual void SetupBarcodeField() {}
-  virtual void SetupTextField() {}
-  virtual void SetupLabel() {}
+  // The six SQL parts and the mode: 0 printing or after a load, 1 when design starts.
+  virtual void LoadExtendedSQL(const Variant& parts, int mode);
+  virtual void InitExtensionInfo(const std::string& programCode, const std::string& userId,
+                                 const std::string& mainTable, const std::string& databaseName,
+                                 const std::string& companyCode);
+  virtual void RunRelationWizard();
+  virtual void SetupBarcodeField(const std::string& alias, const std::string& caption,
+                                 std::string& name, TNvQRDBBarcode& field);
+  virtual void SetupTextField(const std::string& alias, const std::string& caption,
+                              std::string& name, TNVQRDBText& field);
+  virtual void SetupLabel(std::string& name, TQRLabel& label);
   virtual std::string DataFieldList(TComponent* owner);
-  virtual std::string ApplyExtendedSQL(const std::string& query) { return query; }
+  virtual std::string ApplyExtendedSQL(const std::string& query);
   virtual void BindOnPrint(TObject* field);
 
   // ---- Operations ----
@@ -228,6 +240,41 @@ class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
   // The component name a form-text line declares ("object txtA: TQRLabel" → "txtA").
   static std::string DeclaredName(const std::string& line);
 
+  // ---- Designer and extension fields (VRBaseFmtDesign.cpp) ----
+  void ShowObjectInsp1Click(TObject* sender);
+  void mnuDOCtoEMFClick(TObject* sender);
+  void nuAlignToGridClick(TObject* sender);
+  void nuBringToFrontClick(TObject* sender);
+  void nuSendToBackClick(TObject* sender);
+  void nuAlignSelectedClick(TObject* sender);
+  void nuSizeClick(TObject* sender);
+  void sss1Click(TObject* sender);
+  void miDelClick(TObject* sender);
+  void PopupMenu1Popup(TObject* sender);
+  void DreamDesigner1ShowProperty(TObject* sender, TComponent* component);
+  void DreamDesigner1DeleteComponent(TObject* sender, TComponent* component);
+  void DreamDesigner1InsertComponent(TObject* sender, TComponent* component);
+  void DreamDesigner1DragOver(TObject* sender, TObject* source, TComponent* target, int x, int y,
+                              TDragState state, bool& accept);
+  void DreamDesigner1DragDrop(TObject* sender, TObject* source, TComponent* target, int x, int y);
+  void DreamDesigner1Change(TObject* sender);
+  bool AcceptExtensionDrag(TObject* source, TQRCustomBand& target);
+  void DropExtensionField(TObject* source, TComponent* target, int x, int y);
+  // Called by the option form when extension fields are not allowed.
+  void DetachExtensionFields();
+  // The print run's widening of the query, in the option form's order.
+  std::string ExtendQuery(const std::string& query, const Variant& sqlParts);
+  // Design start: the builder prepared for design and told the run's context.
+  void PrepareDesignExtensions(const Variant& sqlParts, const std::string& mainTable);
+
+  // ---- Recovery of a design run (VRBaseFmtDesign.cpp) ----
+  // Beside the local format files: the layout in progress, rewritten after every change.
+  std::string RecoveryFile() const;
+  void WriteRecovery();
+  void RemoveRecovery();
+  // After a crash: asks whether to restore the design in progress, once per design run.
+  void OfferRecovery();
+
   // ---- Published handlers of the form resource ----
   void FormCreate(TObject* sender);
   void FormDestroy(TObject* sender);
@@ -260,6 +307,11 @@ class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
 
  private:
   TQRProgressForm* progress_ = nullptr;  // while PrepareReport renders
+  // The list view a drag comes from (nullptr: a tool button or anything else).
+  static TListView* DragListView(TObject* source);
+  bool layoutLoaded_ = false;
+  bool recoveryOffered_ = false;
+  std::string recoveryFile_;  // written in this design run
   std::unique_ptr<TStringList> sysParams_;
   std::unique_ptr<TStringList> companyList_;
   std::unique_ptr<TStringList> userComponents_;

@@ -164,6 +164,9 @@ void TfrmVRBaseFmt::DreamDesigner1LoadChanges(TObject* sender, bool& handled) {
     // a layout that cannot be read leaves the standard one
   }
   handled = true;
+  layoutLoaded_ = true;
+  // a design run that started before the layout arrived asks about its recovery now
+  if (DreamDesigner1 != nullptr && DreamDesigner1->Active()) OfferRecovery();
 }
 
 void TfrmVRBaseFmt::LoadFormatFromServer(const std::string& formatClass, const std::string& name) {
@@ -176,7 +179,7 @@ void TfrmVRBaseFmt::LoadFormatFromServer(const std::string& formatClass, const s
     const Variant parts = owner->SQLParts();
     auto part = [&](int i) { return VarToStr(parts[parts.LowBound() + i]); };
     if (PrepareExtendedSQL(part(0), part(1), part(2), part(3), part(4), part(5))) {
-      LoadExtendedSQL(parts);
+      LoadExtendedSQL(parts, 0);
       RunRelationWizard();
     }
   }
@@ -240,10 +243,12 @@ void TfrmVRBaseFmt::DreamDesigner1SaveChanges(TObject* sender, bool& handled) {
   FormatName = target;
   Saved = SaveOk;
   handled = true;
+  RemoveRecovery();
 }
 
 void TfrmVRBaseFmt::DreamDesigner1ActiveChanged(TObject* sender) {
   if (DreamDesigner1 == nullptr || DreamDesigner1->Active()) return;
+  RemoveRecovery();  // the run ended as the user chose: nothing to recover
   if (IVRFormatOwner* owner = FormatOwner()) owner->EndDesign();
 }
 
@@ -273,6 +278,7 @@ void TfrmVRBaseFmt::nuSaveAsClick(TObject* sender) {
     SaveOk = true;
     SaveFormatToServer(*this, ClassName(), name);
     if (!SaveOk) return;
+    RemoveRecovery();
     FormatName = name;
     ShowStorageMessage(
         StorageText("SaveAsFormatOK", "另存格式档成功，当前的格式档名称变为：") + ConvertUI(name),

@@ -653,7 +653,10 @@ int TfrmVRBaseOpt::RunFormat(const std::string& statement, TfrmVRBaseFmt*& loade
         company + " - " + (programName_.empty() ? programCode_ : programName_);
     format->QuickRep1->PrinterSettings()->PrinterIndex = printerIndex_;
     format->BindData();
-    const int result = format->OpenData(statement);
+    if (!sqlBuilderEnabled_) format->DetachExtensionFields();
+    const std::string query =
+        extensionFields_ ? format->ExtendQuery(statement, SQLParts()) : statement;
+    const int result = format->OpenData(query);
     if (result == kDataLoaded) {
       PassExtraOptions(*format);
       PassTypedRecipient(*format);
@@ -719,7 +722,12 @@ void TfrmVRBaseOpt::btnDesignClick(TObject* sender) {
 void TfrmVRBaseOpt::StartDesign() {
   if (formatClass_ == nullptr || designForm_ != nullptr) return;
   designForm_ = NewFormatForm();
+  designForm_->ProgramCode = programCode_;
+  designForm_->CompanyCode = companyCode_;
+  designForm_->DatabaseName = databaseName_;
+  designForm_->UserId = userID_;
   if (designForm_->SQLReBuilder != nullptr) designForm_->SQLReBuilder->Enabled = extensionFields_;
+  if (extensionFields_) designForm_->PrepareDesignExtensions(SQLParts(), mainTable_);
   designForm_->Show();
   SetEnabled(false);
   designForm_->SetDesignMode(true);

@@ -78,6 +78,7 @@ class TfrmVRBaseOpt : public TfrmBaseGene, public IVRFormatOwner {
   void AddStoredFormat(const std::string& storageName) override;
   Variant SQLParts() const override;
   bool SQLBuilderEnabled() const override { return sqlBuilderEnabled_; }
+  std::string ExtensionControls() const override { return extensionControlList_; }
   void EndDesign() override;
 
   // ---- Operations ----
