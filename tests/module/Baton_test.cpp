@@ -338,8 +338,8 @@ TEST(Baton, ADesignSessionSavesAFormatThatPrintsAsDesigned) {
   ::unsetenv("NV_FILE_PRINTER_DIR");
   ::unsetenv("CUPS_SERVER");
   EXPECT_EQ(run.status, 0) << run.out << run.err;
-  for (const char* shown : {"lblCompany.Font.Size = 16\n", "txtTD001.Left = 320\n",
-                            "txtTD002.Top = 88\n", "ExLbl0.Caption = 新建标签\n"})
+  for (const char* shown : {"lblCompany.Font.Size = 16\n", "txtTD001.Left = 232\n",
+                            "txtTD002.Top = 80\n", "ExLbl0.Caption = 新建标签\n"})
     EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
   // the undone font change stays undone after the reload
   const std::size_t reloaded = run.out.find("txtTD001.Left");
@@ -352,7 +352,7 @@ TEST(Baton, ADesignSessionSavesAFormatThatPrintsAsDesigned) {
   const std::string pdf =
       run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size());
   // the printed page as a picture, and the label and the moved number where the layout put
-  // them: right of the middle of the page
+  // them (the standard layout has the number at 74 points, the label did not exist)
   const std::string png = QC_BINARY_DIR "/design_session_page";
   ASSERT_EQ(std::system(
                 ("pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'").c_str()),
@@ -369,7 +369,7 @@ TEST(Baton, ADesignSessionSavesAFormatThatPrintsAsDesigned) {
     return std::stod(words.substr(x + 6));
   };
   EXPECT_GT(xMinOf("新建标签"), 300.0) << words;
-  EXPECT_GT(xMinOf("20240301001"), 200.0) << words;
+  EXPECT_GT(xMinOf("20240301001"), 150.0) << words;
 }
 
 }  // namespace

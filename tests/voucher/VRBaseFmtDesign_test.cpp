@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include "VoucherFixture.h"
+#include "platform/designer/DesignerPicture.h"
 #include "platform/designer/DreamDesigner.h"
 #include "platform/os/FileUtils.h"
 #include "platform/ui/ComCtrls.h"
@@ -94,13 +95,28 @@ TEST_F(FormatDesign, ABuilderFieldDropsOnceUntilItsComponentIsDeleted) {
   EXPECT_FALSE(designer.DragDrop(&Pick(*form, 0), detail, 80, 2)) << "shown already";
 
   // a bar-code field, and a band bound to another data set
-  ASSERT_TRUE(designer.DragDrop(&Pick(*form, 1), detail, 200, 0));
+  ASSERT_TRUE(designer.DragDrop(&Pick(*form, 1), Band(*form, "QRGroup"), 560, 224));
   auto* barcode = dynamic_cast<TNvQRDBBarcode*>(form->FindComponent("ExBcRT0_MQ0011"));
   ASSERT_NE(barcode, nullptr);
   EXPECT_EQ(barcode->DataSource(), form->dsBarCode);
   EXPECT_EQ(barcode->Height, 105);
   static_cast<TQRGroup&>(Band(*form, "QRGroup")).Expression = "ClientDataSet2.TD001";
   EXPECT_FALSE(designer.DragDrop(&Pick(*form, 2), Band(*form, "QRGroup"), 8, 8));
+
+  // the design surface with a standard and a new field selected, the inspector showing the
+  // new one
+  designer.Select(form->txtTD001);
+  designer.Select(barcode, true);
+  const TPage view = DesignerView(designer, *form->QuickRep1);
+  int handles = 0;
+  for (const TPageRecord& r : view.Records())
+    if (auto* box = std::get_if<TPageShape>(&r);
+        box && box->Brush.Style == bsSolid && box->Brush.Color == 0 &&
+        box->Bounds.Right - box->Bounds.Left == 6 * kTwipsPerLayoutPixel)
+      ++handles;
+  EXPECT_EQ(handles, 16);
+  EXPECT_NE(DumpPage(view).find("ExBcRT0_MQ0011: TNvQRDBBarcode"), std::string::npos);
+  SaveDesignerPicture(designer, *form->QuickRep1, QC_BINARY_DIR "/format_design.png");
 
   // deleting frees the field for another drop; undo brings both back
   designer.Select(field);
