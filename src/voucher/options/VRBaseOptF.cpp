@@ -727,7 +727,7 @@ void TfrmVRBaseOpt::StartDesign() {
   designForm_->DatabaseName = databaseName_;
   designForm_->UserId = userID_;
   if (designForm_->SQLReBuilder != nullptr) designForm_->SQLReBuilder->Enabled = extensionFields_;
-  if (extensionFields_) designForm_->PrepareDesignExtensions(SQLParts(), mainTable_);
+  designForm_->PrepareDesignExtensions(SQLParts(), mainTable_);
   designForm_->Show();
   SetEnabled(false);
   designForm_->SetDesignMode(true);
