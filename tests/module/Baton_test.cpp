@@ -12,60 +12,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "BatonRun.h"
 
 namespace {
 
-struct TRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The demo installation the option form reaches its server and manager through, made once.
-const std::string& DemoRegistry() {
-  static const std::string registry = [] {
-    std::string pattern = testing::TempDir() + "qc_baton_XXXXXX";
-    std::string root = std::string(::mkdtemp(pattern.data())) + "/";
-    std::string make = QC_BINARY_DIR "/suite/appserver/tallyd demo " + root + " >/dev/null";
-    EXPECT_EQ(std::system(make.c_str()), 0);
-    return root + "registry.reg";
-  }();
-  return registry;
-}
-
-// Runs baton on the module of this build, on the demo installation; or, started in a folder,
-// without naming a module or a registry file (baton finds what that folder offers).
-TRun RunBaton(const std::string& args, const std::string& input = {},
-              const std::string& startedIn = {}) {
-  std::string dir = testing::TempDir();
-  // ctest runs test cases side by side: each process keeps its own files
-  std::string tag = std::to_string(getpid());
-  std::string errFile = dir + "baton_err_" + tag + ".txt";
-  std::string inFile = dir + "baton_in_" + tag + ".txt";
-  std::ofstream(inFile) << input;
-  std::string command = startedIn.empty()
-                            ? "BATON_REGISTRY=" + DemoRegistry() +
-                                  " " QC_BINARY_DIR "/suite/shell/baton --module " QC_BINARY_DIR
-                                  "/src/module/QCPR31C.so "
-                            : "cd '" + startedIn + "' && BATON_REGISTRY=" + dir +
-                                  "no_registry.reg " QC_BINARY_DIR "/suite/shell/baton ";
-  command += args + " <" + inFile + " 2>" + errFile;
-  TRun run;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) run.out.append(buffer, n);
-  int raw = pclose(pipe.release());
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = ReadFile(errFile);
-  return run;
-}
+using nv::testing::DemoRegistry;
+using nv::testing::ReadFile;
+using nv::testing::RunBaton;
+using nv::testing::TRun;
 
 // stderr without the notice that no service object exists (no manager in this build).
 std::string Errors(const TRun& run) {
@@ -326,50 +282,6 @@ TEST(Baton, TheMainJobPrintsTheVouchersTheClerkAsksFor) {
       << unknown.err;
   ::unsetenv("NV_FILE_PRINTER_DIR");
   ::unsetenv("CUPS_SERVER");
-}
-
-// The design session of the demo script: a new format with two fields moved and a label
-// added prints that way, and designing it again shows the same layout.
-TEST(Baton, ADesignSessionSavesAFormatThatPrintsAsDesigned) {
-  const std::string folder = testing::TempDir() + "baton_designed_" + std::to_string(getpid());
-  ::setenv("NV_FILE_PRINTER_DIR", folder.c_str(), 1);
-  ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
-  TRun run = RunBaton("run " QC_SOURCE_DIR "/data/demo/design-session.baton");
-  ::unsetenv("NV_FILE_PRINTER_DIR");
-  ::unsetenv("CUPS_SERVER");
-  EXPECT_EQ(run.status, 0) << run.out << run.err;
-  for (const char* shown : {"lblCompany.Font.Size = 16\n", "txtTD001.Left = 232\n",
-                            "txtTD002.Top = 80\n", "ExLbl0.Caption = 新建标签\n"})
-    EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
-  // the undone font change stays undone after the reload
-  const std::size_t reloaded = run.out.find("txtTD001.Left");
-  EXPECT_EQ(run.out.find("lblCompany.Font.Size = 16", reloaded), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("另存格式档成功"), std::string::npos) << run.out;
-
-  const std::string marker = " on PDF file: ";
-  const std::size_t at = run.out.find(marker);
-  ASSERT_NE(at, std::string::npos) << run.out;
-  const std::string pdf =
-      run.out.substr(at + marker.size(), run.out.find('\n', at) - at - marker.size());
-  // the printed page as a picture, and the label and the moved number where the layout put
-  // them (the standard layout has the number at 74 points, the label did not exist)
-  const std::string png = QC_BINARY_DIR "/design_session_page";
-  ASSERT_EQ(std::system(
-                ("pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + pdf + "' '" + png + "'").c_str()),
-            0);
-  std::string words;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(
-      popen(("pdftotext -bbox -f 1 -l 1 '" + pdf + "' -").c_str(), "r"), pclose);
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) words.append(buffer, n);
-  auto xMinOf = [&](const std::string& word) {
-    const std::size_t w = words.find(">" + word + "<");
-    if (w == std::string::npos) return -1.0;
-    const std::size_t x = words.rfind("xMin=\"", w);
-    return std::stod(words.substr(x + 6));
-  };
-  EXPECT_GT(xMinOf("新建标签"), 300.0) << words;
-  EXPECT_GT(xMinOf("20240301001"), 150.0) << words;
 }
 
 }  // namespace
