@@ -452,6 +452,8 @@ std::string TfrmVRBaseFmt::RecoveryFile() const {
 }
 
 // Best effort: a recovery file that cannot be written must not stop the design.
+// TODO(perf): half of a gesture's time is this write, most of it the fresh instance the
+// layout difference is written against; one instance kept for the design run would do.
 void TfrmVRBaseFmt::WriteRecovery() {
   try {
     const std::string file = RecoveryFile();
