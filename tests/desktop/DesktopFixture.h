@@ -58,6 +58,14 @@ class TUser {
   bool acting_ = false;
 };
 
+// Runs the event loop until the condition holds; false when it did not within the time.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::seconds limit = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  desktop::RunWhile([&] { return !condition() && std::chrono::steady_clock::now() < deadline; });
+  return condition();
+}
+
 // The widget that shows the control; fails the test when there is none.
 inline QWidget* Shown(TControl* control) {
   QWidget* w = control ? desktop::WidgetOf(*control) : nullptr;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "platform/desktop/QtDesigner.h"
 #include "platform/desktop/QtDialogs.h"
 #include "platform/desktop/QtInput.h"
 #include "platform/desktop/QtPeers.h"
@@ -82,6 +83,15 @@ bool StartDesktop(std::string& error) {
   auto* pump = new QTimer(app);
   QObject::connect(pump, &QTimer::timeout, pump, DeliverPosted);
   pump->start(10);
+  auto* designers = new QTimer(app);
+  QObject::connect(designers, &QTimer::timeout, designers, [] {
+    // a watcher raises no dialogs: what it cannot show now it shows on a later turn
+    try {
+      WatchDesigners();
+    } catch (const std::exception&) {
+    }
+  });
+  designers->start(100);
   return true;
 }
 

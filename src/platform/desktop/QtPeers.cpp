@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -225,6 +224,29 @@ std::vector<TTabSheet*> TabPages(const TPageControl& pc) {
     if (pc.Pages(i)->TabVisible()) pages.push_back(pc.Pages(i));
   return pages;
 }
+
+// A group box as the platform draws it: an etched frame through the middle of the caption.
+class TGroupWidget : public QWidget {
+ public:
+  explicit TGroupWidget(QWidget* parent) : QWidget(parent) { setAutoFillBackground(true); }
+  QString title;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    int half = fontMetrics().height() / 2;
+    QRect frame = rect().adjusted(0, half, -1, -1);
+    p.setPen(palette().color(QPalette::Dark));
+    p.drawRect(frame.adjusted(0, 0, -1, -1));
+    p.setPen(palette().color(QPalette::Light));
+    p.drawRect(frame.adjusted(1, 1, 0, 0));
+    if (title.isEmpty()) return;
+    QRect caption(8, 0, fontMetrics().horizontalAdvance(title) + 4, fontMetrics().height());
+    p.fillRect(caption, palette().color(QPalette::Window));
+    p.setPen(palette().color(isEnabled() ? QPalette::WindowText : QPalette::Dark));
+    p.drawText(caption.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+  }
+};
 
 // The status bar: one sunken label per panel.
 class TStatusWidget : public QWidget {
@@ -480,11 +502,11 @@ const std::vector<std::unique_ptr<IWidgetKind>>& Kinds() {
           }
         }));
     k.push_back(
-        Kind<TGroupBox, QGroupBox>([](TGroupBox&, QWidget* p) { return Plain<QGroupBox>(p); },
-                                   [](TGroupBox& g, QGroupBox& w) {
-                                     w.setTitle(TextOf(g));
-                                     w.setAutoFillBackground(true);
-                                   }));
+        Kind<TGroupBox, TGroupWidget>([](TGroupBox&, QWidget* p) { return new TGroupWidget(p); },
+                                      [](TGroupBox& g, TGroupWidget& w) {
+                                        w.title = WithoutAccel(TextOf(g));
+                                        w.update();
+                                      }));
     k.push_back(Kind<TPanel, QLabel>(
         [](TPanel&, QWidget* p) { return Plain<QLabel>(p); },
         [](TPanel& panel, QLabel& w) {
