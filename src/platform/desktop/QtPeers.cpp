@@ -22,6 +22,7 @@
 #include <QWheelEvent>
 #include <functional>
 #include <memory>
+#include <set>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +51,7 @@ struct TRegistry {
   std::unordered_map<const TControl*, TQtPeer*> peers;
   std::unordered_map<const QObject*, TControl*> controls;
   std::vector<const TControl*> pending;
+  std::set<const TControl*> dirty;  // changed since their widgets were last copied
   bool flushScheduled = false;
   int syncing = 0;  // copying our state to widgets: their signals are not the user's
 };
@@ -75,7 +77,9 @@ void UserAction(QWidget* widget, const std::function<void(TControl&)>& action) {
   TControl* control = ControlOf(widget);
   if (!control) return;
   Guarded([&] { action(*control); });
+  // the widget may have changed itself where our control did not: copied back regardless
   if (TControl* still = ControlOf(widget)) Resync(*still);
+  SyncPending();
 }
 
 // -- widget kinds: one entry per kind of control, the most derived class first -------------
@@ -572,6 +576,7 @@ const std::vector<std::unique_ptr<IWidgetKind>>& Kinds() {
           return w;
         },
         [](TListView& view, QTreeWidget& w) {
+          if (!view.Items()) return;  // freed before its columns
           int cp = FontCodePage(*view.Font());
           int columns = std::max(1, view.Columns()->Count());
           w.setColumnCount(columns);
@@ -706,7 +711,12 @@ class TQtPeer final : public IControlPeer {
   explicit TQtPeer(TControl& control) : control_(control) { Registry().peers[&control] = this; }
 
   void Changed(TControl&) override {
-    if (widget_) return Sync();
+    // copied on the next turn of the event loop: a change may come from a part still being
+    // made (a list column reports itself before its constructor is done)
+    if (widget_) {
+      Registry().dirty.insert(&control_);
+      return ScheduleFlush();
+    }
     // a form is whole when it is shown; a child joins its shown parent once it is whole
     if (auto* form = dynamic_cast<TForm*>(&control_)) {
       if (form->Visible()) Realize(nullptr);
@@ -722,6 +732,7 @@ class TQtPeer final : public IControlPeer {
   void Destroyed(TControl&) override {
     TRegistry& r = Registry();
     r.peers.erase(&control_);
+    r.dirty.erase(&control_);
     if (!widget_) return;
     r.controls.erase(widget_.data());
     widget_->hide();
@@ -743,7 +754,8 @@ class TQtPeer final : public IControlPeer {
   }
 
   void Sync() {
-    if (!widget_ || syncing_) return;
+    // a control on its way out reports the parts it frees: nothing left to show
+    if (!widget_ || syncing_ || control_.ComponentState().Contains(csDestroying)) return;
     syncing_ = true;
     ++Registry().syncing;
     try {
@@ -830,6 +842,10 @@ void SyncPending() {
     if (!peer || peer->Widget() || !control->Parent()) continue;
     if (QWidget* parent = WidgetOf(*control->Parent())) peer->Realize(parent);
   }
+  std::set<const TControl*> dirty;
+  dirty.swap(r.dirty);
+  for (const TControl* control : dirty)
+    if (TQtPeer* peer = PeerOf(*control)) peer->Sync();
   SyncFocus();
 }
 

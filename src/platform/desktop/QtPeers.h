@@ -20,8 +20,8 @@ void InstallPeers();
 QWidget* WidgetOf(const TControl& control);
 // The control a widget (or the widget it sits in, within one window) mirrors.
 TControl* ControlOf(const QObject* object);
-// Makes the widgets of controls that joined shown forms, and gives Qt's focus to the controls
-// our forms focus.
+// Copies the controls changed since the last turn to their widgets, makes the widgets of
+// controls that joined shown forms, and gives Qt's focus to the controls our forms focus.
 void SyncPending();
 // Copies the control to its widget again (after the user acted on it).
 void Resync(TControl& control);
