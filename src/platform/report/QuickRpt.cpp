@@ -608,14 +608,25 @@ int TQuickRep::FooterHeight() const {
   return h;
 }
 
-void TQuickRep::PlaceBand(TQRCustomBand& band, int top, int) {
-  int left = MillimetresToTwips(page_->LeftMargin);
-  int width = page_->PrintableWidthTwips();
-  if (FlowsInColumns(band)) {
-    width = ColumnWidthTwips();
-    left += column_ * (width + MillimetresToTwips(page_->ColumnSpace));
-  }
-  band.Render(*this, canvas_, left, top, width);
+TQRPaperLayout TQuickRep::PaperLayout() const {
+  TQRPaperLayout paper;
+  paper.SheetWidth = page_->WidthTwips();
+  paper.SheetHeight = page_->HeightTwips();
+  paper.LeftMargin = MillimetresToTwips(page_->LeftMargin);
+  paper.RightMargin = MillimetresToTwips(page_->RightMargin);
+  paper.TopMargin = MillimetresToTwips(page_->TopMargin);
+  paper.BottomMargin = MillimetresToTwips(page_->BottomMargin);
+  paper.Columns = std::max(1, page_->Columns);
+  paper.ColumnSpace = MillimetresToTwips(page_->ColumnSpace);
+  paper.HalfSheets = PageStyle == qrHalfPage;
+  return paper;
+}
+
+// On voucher pages the page bands decide the breaks, so a band never breaks there; headers
+// print on the page they head.
+TQRBandFlow TQuickRep::FlowOf(const TQRCustomBand& band) const {
+  return {FlowsInColumns(band),
+          !vouchers_ && band.BandType() != rbPageHeader && band.BandType() != rbColumnHeader};
 }
 
 // Title, page header and footer and summary span the page; the bands that print records, and
@@ -640,25 +651,22 @@ bool TQuickRep::FlowsInColumns(const TQRCustomBand& band) const {
   }
 }
 
-int TQuickRep::ColumnWidthTwips() const {
-  int columns = std::max(1, page_->Columns);
-  int spaces = (columns - 1) * MillimetresToTwips(page_->ColumnSpace);
-  return std::max(0, (page_->PrintableWidthTwips() - spaces) / columns);
-}
-
-// Below the page header and title: the first column begins, headed by the column headers.
-void TQuickRep::StartColumns() {
-  columnsTop_ = space_.Cursor;
-  columnsBottom_ = space_.Cursor;
-  if (vouchers_) return;  // the page bands alone make a voucher page
+void TQuickRep::PrintColumnHeaders() {
   for (TQRCustomBand* band : BandsOf(rbColumnHeader)) PrintBand(*band);
 }
 
-void TQuickRep::NextColumn() {
-  columnsBottom_ = std::max(columnsBottom_, space_.Cursor);
-  ++column_;
-  space_.Cursor = columnsTop_;
-  for (TQRCustomBand* band : BandsOf(rbColumnHeader)) PrintBand(*band);
+void TQuickRep::PlaceBand(TQRCustomBand& band, const TQRPlacement& at) {
+  band.Render(*this, canvas_, at.Box.Left, at.Box.Top, at.Box.Right - at.Box.Left);
+}
+
+void TQuickRep::BreakTo(TQRBreak where) {
+  if (where == TQRBreak::Column) {
+    paginator_.NextColumn();
+    PrintColumnHeaders();
+    return;
+  }
+  EndPage(false);
+  StartPage();
 }
 
 void TQuickRep::DrawBackground() {
@@ -666,93 +674,67 @@ void TQuickRep::DrawBackground() {
   if (!PrintBackground || !image) return;
   // In the bands' own coordinates: a caption at (x, y) of the picture stands where a
   // printable at (x, y) of a band at the top of the page would.
-  int left = MillimetresToTwips(page_->LeftMargin);
-  canvas_.Picture(TQRBox{left, space_.Top, left + background_->WidthTwips(),
-                         space_.Top + background_->HeightTwips()},
-                  image);
+  int left = paginator_.AreaLeft();
+  int top = paginator_.AreaTop();
+  canvas_.Picture(
+      TQRBox{left, top, left + background_->WidthTwips(), top + background_->HeightTwips()}, image);
 }
 
 // In half-page style a voucher page is one half of the sheet, upper then lower, each with
 // the page's margins; otherwise it is the whole sheet.
 void TQuickRep::StartPage() {
-  ++pageNumber_;
-  column_ = 0;
-  bool half = PageStyle == qrHalfPage;
-  int pageHeight = half ? page_->HeightTwips() / 2 : page_->HeightTwips();
-  bool lower = half && pageNumber_ % 2 == 0;
-  if (!lower) canvas_.NewPage(page_->WidthTwips(), page_->HeightTwips());
-  sheetTop_ = lower ? pageHeight : 0;
+  if (paginator_.StartPage(FooterHeight()))
+    canvas_.NewPage(page_->WidthTwips(), page_->HeightTwips());
   printer_->VoucherPageStarted();
-  space_.Top = sheetTop_ + MillimetresToTwips(page_->TopMargin);
-  space_.Cursor = space_.Top;
-  space_.Bottom = sheetTop_ + pageHeight - MillimetresToTwips(page_->BottomMargin) - FooterHeight();
   DrawBackground();
   OnStartPage(this);
-  if (pageNumber_ > 1 || Options.Contains(FirstPageHeader))
+  int pageNumber = paginator_.PageNumber();
+  if (pageNumber > 1 || Options.Contains(FirstPageHeader))
     for (TQRCustomBand* band : BandsOf(rbPageHeader)) PrintBand(*band);
-  if (pageNumber_ == 1)
+  if (pageNumber == 1)
     for (TQRCustomBand* band : BandsOf(rbTitle)) PrintBand(*band);
-  StartColumns();
-  if (pageNumber_ > 1 && inRecords_)
+  // Below the page header and title the first column begins, headed by the column headers;
+  // the page bands alone make a voucher page.
+  paginator_.StartColumns();
+  if (!vouchers_) PrintColumnHeaders();
+  if (pageNumber > 1 && inRecords_)
     for (TQRGroup* group : groups_)
       if (group->ReprintOnNewPage) PrintBand(*group);
 }
 
 void TQuickRep::EndPage(bool last) {
   if (!last || Options.Contains(LastPageFooter)) {
-    int top = space_.Bottom;
     for (TQRCustomBand* band : BandsOf(rbPageFooter)) {
       bool print = true;
       band->BeforePrint(band, print);
       if (print) {
-        int height = band->Prepare(*this, canvas_);
-        PlaceBand(*band, top, height);
-        top += height;
+        PlaceBand(*band, paginator_.PlaceFooter(band->Prepare(*this, canvas_)));
       }
       band->AfterPrint(band, print);
     }
   }
-  bool sheetDone = PageStyle != qrHalfPage || pageNumber_ % 2 == 0 || last;
-  if (sheetDone) printer_->SheetDone(canvas_.PageCount());
+  if (paginator_.SheetDone(last)) printer_->SheetDone(canvas_.PageCount());
   bool cancel = printer_->CancelRequested();
-  if (OnProgress) OnProgress(pageNumber_, cancel);
+  if (OnProgress) OnProgress(paginator_.PageNumber(), cancel);
   if (cancel || printer_->CancelRequested()) cancelled_ = true;
 }
 
-// Before-print may refuse the band; a band that does not fit starts a new page, unless the
-// page has nothing on it yet (a band taller than the page is cut rather than looping). On
-// voucher pages the page bands decide the breaks, so a band never breaks there.
+// Before-print may refuse the band; where it goes, and whether a column or page ends first,
+// is the paginator's.
 bool TQuickRep::PrintBand(TQRCustomBand& band) {
   if (!band.Enabled()) return false;
   bool print = true;
   band.BeforePrint(&band, print);
   band.extraHeight_ = 0;
   if (print) {
-    if (!FlowsInColumns(band) && column_ > 0)
-      space_.Cursor = std::max(space_.Cursor, columnsBottom_);
-    // Room for the design height first, so that the texts are fixed on the page and in the
-    // column they print in; a band that stretches beyond the room left moves on after that.
-    bool moved = MakeRoomFor(band, PxToTwips(std::max(0, band.Height())));
-    int height = band.Prepare(*this, canvas_);
-    if (!moved) MakeRoomFor(band, height);
-    PlaceBand(band, space_.Take(height), height);
+    TQRPlacement at = paginator_.Place(
+        FlowOf(band), PxToTwips(band.Height()), [&] { return band.Prepare(*this, canvas_); },
+        [this](TQRBreak where) { BreakTo(where); });
+    PlaceBand(band, at);
   }
   band.AfterPrint(&band, print);
   if (print && band.ChildBand()) PrintBand(*band.ChildBand());
   return print;
-}
-
-bool TQuickRep::MakeRoomFor(const TQRCustomBand& band, int height) {
-  bool breaks = !vouchers_ && !space_.Fits(height) && !space_.Fresh() &&
-                band.BandType() != rbPageHeader && band.BandType() != rbColumnHeader;
-  if (!breaks) return false;
-  if (FlowsInColumns(band) && column_ + 1 < page_->Columns && space_.Cursor > columnsTop_) {
-    NextColumn();
-  } else {
-    EndPage(false);
-    StartPage();
-  }
-  return true;
 }
 
 void TQuickRep::PrintDetail() {
@@ -838,18 +820,19 @@ bool TQuickRep::PrintVoucherRows(const std::string& key) {
   bool placed = false;
   while (!dataSet_->Eof() && !cancelled_) {
     int record = dataSet_->RecNo();
-    TPageRow row = PrintPageRow(placed);
-    if (row == TPageRow::NoRoom) return false;
-    if (row == TPageRow::Refused) {
-      if (placed) {
+    switch (PrintPageRow(placed)) {
+      case TQRRow::NoRoom:
+        return false;
+      case TQRRow::Refused:
         dataSet_->Next();  // back to the refused row, which heads the next page
         return false;
-      }
-      // Refused on an empty page it would be refused on every page: it is passed over.
-      while (!dataSet_->Eof() && dataSet_->RecNo() <= record) dataSet_->Next();
-    } else {
-      placed = true;
-      dataSet_->Next();
+      case TQRRow::PassedOver:
+        while (!dataSet_->Eof() && dataSet_->RecNo() <= record) dataSet_->Next();
+        break;
+      case TQRRow::Placed:
+        placed = true;
+        dataSet_->Next();
+        break;
     }
     if (dataSet_->Eof() || PageKey() != key) return true;
   }
@@ -858,22 +841,28 @@ bool TQuickRep::PrintVoucherRows(const std::string& key) {
 
 // A placed row uses up the attach-detail band's height by the band's own height; what a
 // stretched row adds is the after-print handler's to take off (ExtraHeight).
-TQuickRep::TPageRow TQuickRep::PrintPageRow(bool pageHasRows) {
+TQRRow TQuickRep::PrintPageRow(bool pageHasRows) {
   TQRCustomBand& band = *pageDetail_;
-  if (!band.Enabled()) return TPageRow::Printed;
-  if (pageHasRows && !space_.Fits(PxToTwips(std::max(0, band.Height())))) return TPageRow::NoRoom;
-  bool print = true;
-  band.BeforePrint(&band, print);
-  band.extraHeight_ = 0;
-  if (print) {
-    int height = band.Prepare(*this, canvas_);
-    PlaceBand(band, space_.Take(height), height);
+  if (!band.Enabled()) return TQRRow::Placed;
+  TQRPlacement at;
+  TQRRow row = paginator_.PlaceRow(
+      PxToTwips(band.Height()), pageHasRows,
+      [&] {
+        bool print = true;
+        band.BeforePrint(&band, print);
+        band.extraHeight_ = 0;
+        return print ? std::optional<int>(band.Prepare(*this, canvas_)) : std::nullopt;
+      },
+      at);
+  if (row == TQRRow::NoRoom) return row;
+  bool printed = row == TQRRow::Placed;
+  if (printed) {
+    PlaceBand(band, at);
     if (pageAttach_) pageAttach_->SetHeight(pageAttach_->Height() - band.Height());
   }
-  band.AfterPrint(&band, print);
-  if (!print) return TPageRow::Refused;
-  if (band.ChildBand()) PrintBand(*band.ChildBand());
-  return TPageRow::Printed;
+  band.AfterPrint(&band, printed);
+  if (printed && band.ChildBand()) PrintBand(*band.ChildBand());
+  return row;
 }
 
 // The attach-detail band prints with the height left, then the end band. At the voucher's
@@ -921,8 +910,7 @@ void TQuickRep::Generate() {
 void TQuickRep::Prepare() {
   if (generating_) throw EQuickReportError("Report " + Name() + " is already being generated");
   generating_ = true;
-  pageNumber_ = 0;
-  column_ = 0;
+  paginator_.Reset(PaperLayout());
   cancelled_ = false;
   vouchers_ = false;
   printer_->PrinterIndex = printerSettings_->PrinterIndex;

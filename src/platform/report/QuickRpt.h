@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/report/QRCanvas.h"
+#include "platform/report/QRPaginator.h"
 #include "platform/report/QRPrinter.h"
 #include "platform/rtti/Classes.h"
 #include "platform/rtti/Font.h"
@@ -139,21 +140,6 @@ class TQRPicture : public TPersistent {
   std::string bytes_;
   std::string error_;
   std::shared_ptr<const TPageImage> image_;
-};
-
-// Where the next band goes on the page being generated. Pure arithmetic in twips: the
-// detail area ends above the page footer.
-struct TQRPageSpace {
-  int Top = 0;
-  int Bottom = 0;
-  int Cursor = 0;
-  bool Fits(int height) const { return Cursor + height <= Bottom; }
-  bool Fresh() const { return Cursor == Top; }
-  int Take(int height) {
-    int at = Cursor;
-    Cursor += height;
-    return at;
-  }
 };
 
 // What printables see while a band prints.
@@ -381,9 +367,9 @@ class TQuickRep : public TComponent {
   const TQRCanvas& Pages() const { return printer_->Pages(); }
   int PageCount() const { return printer_->PageCount(); }  // printed sheets
   // While generating: the voucher page being made (a half sheet in half-page style).
-  int PageNumber() const { return pageNumber_; }
+  int PageNumber() const { return paginator_.PageNumber(); }
   // While generating: the column the record bands are filling, from 1 (COLUMNNUMBER).
-  int ColumnNumber() const { return column_ + 1; }
+  int ColumnNumber() const { return paginator_.Column() + 1; }
   // Called after each finished page; setting cancel stops generation.
   std::function<void(int pageNumber, bool& cancel)> OnProgress;
   bool Cancelled() const { return cancelled_; }
@@ -401,14 +387,14 @@ class TQuickRep : public TComponent {
   void EndPage(bool last);
   void DrawBackground();
   bool PrintBand(TQRCustomBand& band);
-  // Ends the column or page when height (twips) does not fit below the cursor; true if it did.
-  bool MakeRoomFor(const TQRCustomBand& band, int height);
-  void PlaceBand(TQRCustomBand& band, int top, int height);
+  // The paginator's break: the page closes and the next starts, or the next column begins.
+  void BreakTo(TQRBreak where);
+  TQRPaperLayout PaperLayout() const;
+  TQRBandFlow FlowOf(const TQRCustomBand& band) const;
+  void PlaceBand(TQRCustomBand& band, const TQRPlacement& at);
   // Columns: record bands fill the page's columns top to bottom, left to right.
   bool FlowsInColumns(const TQRCustomBand& band) const;
-  int ColumnWidthTwips() const;
-  void StartColumns();
-  void NextColumn();
+  void PrintColumnHeaders();
   void PrintDetail();
   std::vector<std::string> GroupKeys() const;
   void PrintRecords();
@@ -416,8 +402,7 @@ class TQuickRep : public TComponent {
   std::string PageKey() const;
   void PrintVoucherPages();
   bool PrintVoucherRows(const std::string& key);
-  enum class TPageRow { Printed, Refused, NoRoom };
-  TPageRow PrintPageRow(bool pageHasRows);
+  TQRRow PrintPageRow(bool pageHasRows);
   void CloseVoucherPage(bool voucherEnds);
 
   std::vector<TQRGroup*> groups_;  // while generating
@@ -439,12 +424,7 @@ class TQuickRep : public TComponent {
   std::vector<TQRCustomBand*> bands_;
   std::unique_ptr<TQRPrinter> printer_;
   TQRCanvas& canvas_;
-  TQRPageSpace space_;
-  int pageNumber_ = 0;
-  int column_ = 0;         // 0-based, while generating
-  int columnsTop_ = 0;     // twips: where every column of the page begins
-  int columnsBottom_ = 0;  // twips: the lowest point the page's columns reached
-  int sheetTop_ = 0;       // twips: where the voucher page being made begins on its sheet
+  TQRPaginator paginator_;
   bool generating_ = false;
   bool cancelled_ = false;
   bool vouchers_ = false;  // printing voucher pages: the page bands decide the breaks
