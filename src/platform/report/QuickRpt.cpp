@@ -882,6 +882,7 @@ void TQuickRep::Generate() {
   bool printReport = true;
   BeforePrint(this, printReport);
   if (!printReport) return;
+  paginator_.Reset(PaperLayout());  // the paper as the report's before-print left it
   if (dataSet_ && !dataSet_->Active()) dataSet_->Open();
   bool empty = dataSet_ && dataSet_->IsEmpty();
   if (empty && !PrintIfEmpty) return;
