@@ -131,6 +131,24 @@ std::string TDialogRecord::ToString() const {
 
 // ---------------------------------------------------------------------------------------
 
+namespace {
+
+// An input query put again with the preset value its default answer gave means the program
+// refused that value; a headless user has no other to type, so they cancel instead of looping.
+bool RepeatsRefusedDefault(const std::vector<TDialogRecord>& journal,
+                           const TDialogRequest& request) {
+  if (request.Kind != dkInputQuery) return false;
+  for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+    if (it->Request.Kind != dkInputQuery) continue;
+    return !it->Scripted && it->Answer.ModalResult == mrOk &&
+           it->Request.Caption == request.Caption && it->Request.Text == request.Text &&
+           it->Request.Fields == request.Fields;
+  }
+  return false;
+}
+
+}  // namespace
+
 TDialogAnswer THeadlessInteraction::Ask(const TDialogRequest& request) {
   TDialogRecord record;
   record.Request = request;
@@ -146,7 +164,8 @@ TDialogAnswer THeadlessInteraction::Ask(const TDialogRequest& request) {
     record.Answer = *answer;
     record.Scripted = true;
   } else {
-    record.Answer.ModalResult = request.DefaultResult;
+    record.Answer.ModalResult =
+        RepeatsRefusedDefault(journal_, request) ? TModalResult(mrCancel) : request.DefaultResult;
   }
   // fields the answer leaves out keep the values the dialog started with
   for (const auto& [name, value] : request.Fields) record.Answer.Fields.try_emplace(name, value);

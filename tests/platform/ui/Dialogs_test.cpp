@@ -75,6 +75,19 @@ TEST_F(DialogsTest, ScriptAnswersInOrderAndChecksTheKind) {
   }
 }
 
+// A program that asks until it gets an acceptable name must not spin forever headless.
+TEST_F(DialogsTest, UnscriptedInputQueryAskedAgainWithTheRefusedValueIsCancelled) {
+  std::string value = "<NEW>";
+  EXPECT_TRUE(InputQuery("Save", "Name:", value));
+  ShowMessage("Please type a new name");
+  EXPECT_FALSE(InputQuery("Save", "Name:", value));
+  std::string other = "方案B";
+  EXPECT_TRUE(InputQuery("Save", "Name:", other)) << "another preset value is a new question";
+  service.Expect(dkInputQuery, TDialogAnswer{mrOk, {{"Value", Variant("<NEW>")}}});
+  EXPECT_TRUE(InputQuery("Save", "Name:", value));
+  EXPECT_TRUE(InputQuery("Save", "Name:", value)) << "after a typed answer the default is fresh";
+}
+
 TEST_F(DialogsTest, MessageBoxFlagsGiveButtonsAndDefault) {
   EXPECT_EQ(MessageBox("x", "c", MB_YESNO | MB_ICONQUESTION), IDYES);
   EXPECT_EQ(MessageBox("x", "c", MB_YESNO | MB_DEFBUTTON2), IDNO);
