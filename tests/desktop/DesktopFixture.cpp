@@ -33,7 +33,11 @@ void StartVirtualDisplay() {
     ::dup2(null, 0);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    std::string fd = std::to_string(fds[1]);
+    // nothing else of the test's stays open in the display: a pipe it kept (the test runner's
+    // output) would make the runner wait for a display that outlived its test
+    ::dup2(fds[1], 3);
+    ::close_range(4, ~0U, 0);
+    std::string fd = "3";
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
              "tcp", "-nolisten", "unix", nullptr);
     ::_exit(127);
