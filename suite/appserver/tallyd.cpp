@@ -14,6 +14,7 @@
 #include "platform/core/DateUtils.h"
 #include "platform/data/SConnect.h"
 #include "suite/appserver/Class1.h"
+#include "suite/appserver/Database.h"
 #include "suite/appserver/Json.h"
 #include "suite/appserver/Server.h"
 #include "suite/demo/Schema.h"
@@ -33,6 +34,7 @@ struct TOptions {
   std::string connect;
   int records = 0;
   std::string postgres;
+  std::string database = "DEMO";
   std::vector<std::string> rest;
 };
 
@@ -89,14 +91,15 @@ const std::vector<TSubcommand>& Subcommands() {
          "company, database)"}},
        2},
       {"demo",
-       "demo DIR [--records N] [--postgres CONNINFO]",
+       "demo DIR [--records N] [--postgres CONNINFO] [--database NAME]",
        "make a demo installation in DIR",
        "Writes the registry file, the client and server folders, BatonC.ini, BatonS.ini and the\n"
-       "company database DEMO with its seed data, and copies the built programs and libraries\n"
-       "where an installation keeps them. Shows progress on standard error when the records\n"
-       "take longer than a second.",
+       "company database (DEMO unless --database names another) with its seed data, and copies\n"
+       "the built programs and libraries where an installation keeps them. Shows progress on\n"
+       "standard error when the records take longer than a second.",
        {{"--records", "N", "generated line-clearance records besides the seed data (default 0)"},
-        {"--postgres", "CONNINFO", "keep the database in PostgreSQL instead of SQLite"}},
+        {"--postgres", "CONNINFO", "keep the database in PostgreSQL instead of SQLite"},
+        {"--database", "NAME", "the company database (default DEMO; PostgreSQL: its schema)"}},
        1},
   };
   return subcommands;
@@ -169,6 +172,12 @@ TOptions ParseOptions(const TSubcommand& command, const std::vector<std::string>
         throw TUsageError{"--records: expected a count, got \"" + value + "\"" + seeHelp};
     } else if (a == "--postgres") {
       o.postgres = value;
+    } else if (a == "--database") {
+      // the name becomes a file name or a schema name
+      if (!nv::tallyd::IsValidDatabaseName(value))
+        throw TUsageError{"--database: expected letters, digits and _ (at most 30), got \"" +
+                          value + "\"" + seeHelp};
+      o.database = value;
     }
   }
   if (static_cast<int>(o.rest.size()) != command.positional)
@@ -259,6 +268,7 @@ int Demo(const TOptions& o, const char* argv0) {
   d.buildFolder = QC_BUILD_FOLDER;
 #endif
   d.pgConnInfo = o.postgres;
+  d.database = o.database;
   // Progress only when the wait is long enough to wonder about it.
   const auto start = std::chrono::steady_clock::now();
   bool shown = false;

@@ -159,6 +159,10 @@ std::string RegistryQuoted(const std::string& s) {
 }  // namespace
 
 std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
+  // the name becomes a file name or a schema name: refused before anything is written
+  if (!tallyd::IsValidDatabaseName(options.database))
+    throw EConvertError("Invalid company database name '" + options.database +
+                        "': letters, digits and _ only, at most 30");
   std::string root = Absolute(options.folder);
   std::string client = root + "client/";
   std::string server = root + "server/";
@@ -231,7 +235,8 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
       "[ProductVersion]\r\nVersion=5.0\r\n\r\n"
       "[CodePage]\r\nUICodePage=936\r\nDBCodePage=936\r\n\r\n"
       "[DBE Setting]\r\n"
-      "MainAlias=Vanta\r\nMainDBName=DEMO\r\n" +
+      "MainAlias=Vanta\r\nMainDBName=" +
+          options.database + "\r\n" +
           std::string(pg ? "MainDBType=POSTGRESQL\r\nMainServerName=" + options.pgConnInfo + "\r\n"
                          : "MainDBType=SQLITE\r\nMainServerName=data\r\n") +
           "\r\n[DBPasswordCtrl]\r\nComputerName=127.0.0.1\r\nServerPort=211\r\n\r\n"
@@ -244,9 +249,10 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
 
   std::unique_ptr<tallyd::TDatabase> db;
   if (pg) {
-    db = tallyd::OpenPostgres(options.pgConnInfo, "demo", 936, true);
+    // the server's own mapping of a database name to its schema
+    db = tallyd::OpenPostgres(options.pgConnInfo, LowerCase(options.database), 936, true);
   } else {
-    std::string file = server + "data/DEMO.db";
+    std::string file = server + "data/" + options.database + ".db";
     ::unlink(file.c_str());
     db = tallyd::OpenSqlite(file, 936, 10000, true);
   }
@@ -259,10 +265,11 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
       "  registry file  " + root + "registry.reg   (export BATON_REGISTRY=" + root +
           "registry.reg)",
       "  client folder  " + client + "   BatonC.ini: server 127.0.0.1:211 (in-process)",
-      "  server folder  " + server +
-          "   BatonS.ini: " + (pg ? "PostgreSQL" : "SQLite data/DEMO.db"),
-      "  database DEMO, company A01, users DS, QA01, PD01, EN01; " + IntToStr(options.records) +
-          " generated records of document type QC09",
+      "  server folder  " + server + "   BatonS.ini: " +
+          (pg ? "PostgreSQL schema " + LowerCase(options.database)
+              : "SQLite data/" + options.database + ".db"),
+      "  database " + options.database + ", company A01, users DS, QA01, PD01, EN01; " +
+          IntToStr(options.records) + " generated records of document type QC09",
       "  installed      " + Listed(files.copied),
       "  backgrounds    C_DATA: " + Listed(backgrounds)};
   if (!files.missing.empty()) lines.push_back("  not built      " + Listed(files.missing));

@@ -49,7 +49,8 @@ struct TDemoOptions {
   std::string programFolder;  // where tallyd runs from: an installed suite keeps its files there
   std::string buildFolder;    // the build tree tallyd was built in, "" when installed
   std::string pgConnInfo;     // "" = SQLite
-  TRecordProgress progress;   // told while the records are generated
+  std::string database = "DEMO";  // SQLite: data/<name>.db; PostgreSQL: the lower-case schema
+  TRecordProgress progress;       // told while the records are generated
 };
 std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options);
 

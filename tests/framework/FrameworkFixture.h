@@ -65,10 +65,15 @@ class TLookupUser : public TDispatchObject<TLookupUser> {
 
 class DemoSuite : public ::testing::Test {
  public:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { MakeDemo("DEMO"); }
+  // The demo installation with its company database `database`; `options` are further
+  // `tallyd demo` options, already quoted for the shell.
+  static void MakeDemo(const std::string& database, const std::string& options = "") {
+    database_ = database;
     std::string pattern = (std::filesystem::temp_directory_path() / "qc_framework_XXXXXX").string();
     root_ = std::string(::mkdtemp(pattern.data())) + "/";
-    std::string make = QC_BINARY_DIR "/suite/appserver/tallyd demo " + root_ + " >/dev/null";
+    std::string make = QC_BINARY_DIR "/suite/appserver/tallyd demo " + root_ + " --database " +
+                       database + " " + options + " >/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
   }
   static void TearDownTestSuite() {
@@ -100,6 +105,8 @@ class DemoSuite : public ::testing::Test {
 
   static std::string ClientPath() { return root_ + "client/"; }
   static std::string ServerPath() { return root_ + "server/"; }
+  // The company database the demo was made with, which every connection names.
+  static const std::string& DatabaseName() { return database_; }
 
   // BatonC.ini for an interface code page; the manager speaks the same language.
   static void ClientConfig(const std::string& uiCodePage, const std::string& address = "127.0.0.1",
@@ -150,7 +157,7 @@ class DemoSuite : public ::testing::Test {
 
   // Start parameters [user, company, database, host window, host extra], cut to count.
   static Variant StartParams(int count = 5) {
-    std::vector<Variant> all{Variant("DS"), Variant("A01"), Variant("DEMO"), Variant(4711),
+    std::vector<Variant> all{Variant("DS"), Variant("A01"), Variant(database_), Variant(4711),
                              Variant::Null()};
     all.resize(static_cast<std::size_t>(count));
     return Variant::ArrayOf(all);
@@ -163,7 +170,7 @@ class DemoSuite : public ::testing::Test {
     if (form->AppServer().IsObject())
       form->AppServer().Call(
           "Connect", {Variant::ArrayOf({Variant(form->ProgramCode()), Variant("DS"), Variant("A01"),
-                                        Variant("DEMO"), Variant("GMPTD")})});
+                                        Variant(database_), Variant("GMPTD")})});
     return form;
   }
 
@@ -179,6 +186,7 @@ class DemoSuite : public ::testing::Test {
   }
 
   static inline std::string root_;
+  static inline std::string database_ = "DEMO";
   std::vector<std::pair<TfrmQCPTest*, std::shared_ptr<bool>>> forms_;
 };
 

@@ -525,8 +525,12 @@ TEST(TallydProgram, HelpAndArgumentErrorsOfEverySubcommand) {
       {"serve --port 70000", 2, "",
        "tallyd: --port: expected 0 to 65535, got \"70000\" (see tallyd serve --help)\n"},
       {"demo", 2, "",
-       "tallyd: missing arguments: tallyd demo DIR [--records N] [--postgres CONNINFO] (see "
-       "tallyd demo --help)\n"},
+       "tallyd: missing arguments: tallyd demo DIR [--records N] [--postgres CONNINFO] "
+       "[--database NAME] (see tallyd demo --help)\n"},
+      // the name becomes a schema or a file name
+      {"demo x --database 'demo; DROP SCHEMA public'", 2, "",
+       "tallyd: --database: expected letters, digits and _ (at most 30), got \"demo; DROP SCHEMA "
+       "public\" (see tallyd demo --help)\n"},
       {"serve now", 2, "", "tallyd: unexpected argument \"now\" (see tallyd serve --help)\n"},
   };
   for (const Case& c : cases) {

@@ -1,27 +1,25 @@
 // The line-clearance option window against the demo installation's server: the statement the
 // server receives for the user's conditions, no data and a stopped server, print counts, the
-// format list, and condition schemes with date rules.
+// format list, and condition schemes with date rules. The statements and the print counts are
+// shown on both backends.
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <memory>
+#include <span>
 
 #include "VoucherFixture.h"
 #include "platform/graphics/Printers.h"
 #include "platform/report/QRSetup.h"
 #include "platform/rtti/StringList.h"
 #include "runtime/LibStrs.h"
+#include "tests/suite/Backends.h"
 #include "voucher/options/QCPR31Optf.h"
 
 namespace nv::testing {
 
 namespace {
-
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Frees a form the test made unless it went by itself (a form whose start failed closes).
 struct TFreeForm {
@@ -41,22 +39,39 @@ std::unique_ptr<TForm, TFreeForm> Kept(TForm* form) {
   return {form, deleter};
 }
 
-class OptionSuite : public VoucherSuite {
+// The in-process server object as the forms reach it: passes every call on to the server
+// object of the suite's library and keeps the statements the forms send its providers, as
+// sent (the server resolves "$$" to its company prefix before it runs or traces one).
+class TRecordingServer : public IDispatchObject {
  public:
-  static void SetUpTestSuite() {
-    DemoSuite::SetUpTestSuite();
-    // the server writes every statement it runs to its trace
-    const std::string config = ServerPath() + "BatonS.ini";
-    std::string text = ReadFile(config);
-    const std::string off = "Enabled=0";
-    text.replace(text.find(off), off.size(), "Enabled=1");
-    std::ofstream(config, std::ios::binary) << text;
+  TRecordingServer(Variant server, std::shared_ptr<std::vector<std::string>> sent)
+      : server_(std::move(server)), sent_(std::move(sent)) {}
+  void AddRef() noexcept override { ++references_; }
+  void Release() noexcept override {
+    if (--references_ == 0) delete this;
+  }
+  std::string DispatchName() const override { return server_.AsObject()->DispatchName(); }
+  Variant Invoke(std::string_view member, InvokeKind kind, std::span<Variant> args) override {
+    if (SameText(member, "AS_DataRequest") && args.size() >= 2) sent_->push_back(VarToStr(args[1]));
+    return server_.AsObject()->Invoke(member, kind, args);
   }
 
+ private:
+  Variant server_;
+  std::shared_ptr<std::vector<std::string>> sent_;
+  int references_ = 0;
+};
+
+class OptionSuite : public VoucherSuite {
  protected:
   void SetUp() override {
     VoucherSuite::SetUp();
     RegisterVoucherOptionClasses();
+    RegisterComClass(std::string(SuiteProgID::AppServer), [sent = sent_] {
+      static const auto create = reinterpret_cast<TNvComCreateObject>(::dlsym(
+          ::dlopen(QC_BINARY_DIR "/suite/appserver/Tallyd.so", RTLD_NOW), NV_COM_ENTRY_NAME));
+      return new TRecordingServer(Variant(create(SuiteProgID::AppServer.data())), sent);
+    });
     printed_ = std::filesystem::temp_directory_path() / ("qc_options_" + std::to_string(getpid()));
     std::filesystem::create_directories(printed_);
     SetFilePrinterFolder(printed_.string());
@@ -82,25 +97,64 @@ class OptionSuite : public VoucherSuite {
     return form;
   }
 
-  static std::string TraceFile() { return ServerPath() + "Log/tallyd-trace.log"; }
-  static void ClearTrace() { std::ofstream(TraceFile(), std::ios::trunc); }
-  // The last line-clearance statement the server ran, as it received it.
-  static std::string LastStatement() {
-    std::istringstream lines(ReadFile(TraceFile()));
-    std::string line, last;
-    while (std::getline(lines, line))
-      if (line.find(" UNION ALL ") != std::string::npos) last = line;
-    const std::size_t ms = last.find(" ms=");
-    if (ms == std::string::npos) return {};
-    return last.substr(last.find(' ', ms + 1) + 1);
+  void ClearSent() { sent_->clear(); }
+  // The last line-clearance statement a form sent the server.
+  std::string LastStatement() const {
+    std::string last;
+    for (const std::string& statement : *sent_)
+      if (statement.find(" UNION ALL ") != std::string::npos) last = statement;
+    return last;
   }
-  // The demo database keeps its tables without a prefix.
-  static std::string Received(const std::string& statement) {
-    return SwapStr(statement, "$$", "", false);
-  }
+
+  // Shared by the backends.
+  void ExpectTheStatementsOfTheConditions();
+  void ExpectPrintCountsOfThePrintedVouchersOnly();
 
   std::vector<std::unique_ptr<TForm, TFreeForm>> options_;
   std::filesystem::path printed_;
+  std::shared_ptr<std::vector<std::string>> sent_ = std::make_shared<std::vector<std::string>>();
+};
+
+// The same demo with its company database in PostgreSQL, in a schema of this test program's
+// own. Without a reachable PostgreSQL its cases are skipped, or fail in CI.
+class OptionSuiteOnPostgres : public OptionSuite {
+ public:
+  static void SetUpTestSuite() {
+    try {
+      tallyd::OpenPostgres(PgConnInfo(), "public", 936);
+    } catch (const std::exception&) {
+      return;  // each case says why
+    }
+    std::string quoted = "'";
+    for (char c : PgConnInfo()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    MakeDemo("Q" + std::to_string(::getpid()), "--postgres " + quoted + "'");
+    made_ = true;
+  }
+  static void TearDownTestSuite() {
+    if (made_) {
+      try {
+        tallyd::OpenPostgres(PgConnInfo(), "public", 936)
+            ->Execute("DROP SCHEMA IF EXISTS " + LowerCase(DatabaseName()) + " CASCADE");
+      } catch (const std::exception&) {
+      }
+      DemoSuite::TearDownTestSuite();
+    }
+    made_ = false;
+    database_ = "DEMO";
+  }
+
+ protected:
+  void SetUp() override {
+    QC_REQUIRE_BACKEND(TBackend::PostgreSQL);
+    ASSERT_TRUE(made_) << "no demo installation in PostgreSQL";
+    OptionSuite::SetUp();
+    set_ = true;
+  }
+  void TearDown() override {
+    if (set_) OptionSuite::TearDown();
+  }
+  bool set_ = false;
+  static inline bool made_ = false;
 };
 
 // The form's conditions for one case; defaults are those of a fresh window.
@@ -151,7 +205,7 @@ struct TStatementCase {
 
 // A table of condition sets: the statement the server receives is the form's text byte for
 // byte, conditions quoted as SQL literals.
-TEST_F(OptionSuite, TheServerReceivesTheStatementOfTheConditions) {
+void OptionSuite::ExpectTheStatementsOfTheConditions() {
   const TStatementCase cases[] = {
       {"document type only: empty ranges, not printed, no permit",
        {},
@@ -203,27 +257,31 @@ TEST_F(OptionSuite, TheServerReceivesTheStatementOfTheConditions) {
     SCOPED_TRACE(c.name);
     TfrmQCPR31* form = NewOption();
     Enter(*form, c.conditions);
-    ClearTrace();
+    ClearSent();
     form->PrintFromConditions(true);
-    EXPECT_EQ(LastStatement(), Received(demo::LineClearanceStatement(c.both, c.firstOnly)));
+    EXPECT_EQ(LastStatement(), demo::LineClearanceStatement(c.both, c.firstOnly));
   }
+}
+TEST_F(OptionSuite, TheServerReceivesTheStatementOfTheConditions) {
+  ExpectTheStatementsOfTheConditions();
+}
+TEST_F(OptionSuiteOnPostgres, TheServerReceivesTheStatementOfTheConditions) {
+  ExpectTheStatementsOfTheConditions();
 }
 
 // Keys name one document: both branches are restricted to it, the keys quoted as literals.
 TEST_F(OptionSuite, DocumentKeysRestrictBothBranchesToTheQuotedTypeAndNumber) {
   TfrmQCPR31* form = NewOption();
-  ClearTrace();
+  ClearSent();
   EXPECT_TRUE(
       form->PrintFromKeys(Variant::ArrayOf({Variant("QC01"), Variant("20240301001")}), true));
-  EXPECT_EQ(
-      LastStatement(),
-      Received(demo::LineClearanceStatement(" and (TD001='QC01') and (TD002='20240301001')")));
-  ClearTrace();
+  EXPECT_EQ(LastStatement(),
+            demo::LineClearanceStatement(" and (TD001='QC01') and (TD002='20240301001')"));
+  ClearSent();
   EXPECT_FALSE(
       form->PrintFromKeys(Variant::ArrayOf({Variant("QC01"), Variant("x' OR '1'='1")}), true));
-  EXPECT_EQ(
-      LastStatement(),
-      Received(demo::LineClearanceStatement(" and (TD001='QC01') and (TD002='x'' OR ''1''=''1')")));
+  EXPECT_EQ(LastStatement(),
+            demo::LineClearanceStatement(" and (TD001='QC01') and (TD002='x'' OR ''1''=''1')"));
 }
 
 TEST_F(OptionSuite, NoDataWarnsAndAStoppedServerReportsItsAddress) {
@@ -259,7 +317,7 @@ TEST_F(OptionSuite, NoDataWarnsAndAStoppedServerReportsItsAddress) {
 
 // Printing raises the print count of exactly the printed records by one, each time;
 // previewing raises none.
-TEST_F(OptionSuite, PrintingRaisesThePrintCountsOfThePrintedVouchersOnly) {
+void OptionSuite::ExpectPrintCountsOfThePrintedVouchersOnly() {
   TfrmQCPR31* form = NewOption();
   // every QC01 record, and those the conditions below select (permit issued, numbers in range)
   Variant rows;
@@ -301,6 +359,12 @@ TEST_F(OptionSuite, PrintingRaisesThePrintCountsOfThePrintedVouchersOnly) {
   for (const auto& entry : std::filesystem::directory_iterator(printed_))
     files += entry.path().extension() == ".pdf";
   EXPECT_EQ(files, 2);
+}
+TEST_F(OptionSuite, PrintingRaisesThePrintCountsOfThePrintedVouchersOnly) {
+  ExpectPrintCountsOfThePrintedVouchersOnly();
+}
+TEST_F(OptionSuiteOnPostgres, PrintingRaisesThePrintCountsOfThePrintedVouchersOnly) {
+  ExpectPrintCountsOfThePrintedVouchersOnly();
 }
 
 // Stored formats whose option text names a control's value are listed only while the
@@ -362,16 +426,16 @@ TEST_F(OptionSuite, ASchemeWithADateRuleReopensToTheSameStatement) {
   form->DateRules()->Add(rule.Text());
   ASSERT_TRUE(form->SaveScheme(form->SchemeProperties(), "MONTH", false));
   ASSERT_TRUE(form->LoadSchemeList());
-  const std::string expected = Received(demo::LineClearanceStatement(
+  const std::string expected = demo::LineClearanceStatement(
       " and (TD001='QC01') and  (TD003 Between '20240301' and '20240331')  and (TD017='Y' ) and "
-      "(TD021=0) and (TD015='N')"));
+      "(TD021=0) and (TD015='N')");
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     Enter(*form, {.type = "QC02", .documentFrom = "2023/01/01", .audit = 3, .permit = true});
     form->lstCondition->SetSelected(form->lstCondition->Items()->Item(0));
     form->btnOpenClick(form->btnOpen);
     EXPECT_EQ(form->splTD003->edBegin->Text(), "2024/03/01");
-    ClearTrace();
+    ClearSent();
     form->PrintFromConditions(true);
     EXPECT_EQ(LastStatement(), expected);
   }

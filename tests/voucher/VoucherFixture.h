@@ -79,7 +79,7 @@ class VoucherSuite : public DemoSuite {
     HeadlessInteraction().Reset();
     host_->AppServer().Call("Connect",
                             {Variant::ArrayOf({Variant("QCPR31"), Variant("DS"), Variant("A01"),
-                                               Variant("DEMO"), Variant("GMPTD")})});
+                                               Variant(DatabaseName()), Variant("GMPTD")})});
     return host_;
   }
 
@@ -93,7 +93,7 @@ class VoucherSuite : public DemoSuite {
     form->ProgramCode = "QCPR31";
     form->CompanyCode = "A01";
     form->UserId = "DS";
-    form->DatabaseName = "DEMO";
+    form->DatabaseName = DatabaseName();
     form->DateType = 1;
     form->DateSeparator = "/";
     form->CompanyList()->Add("A01");
