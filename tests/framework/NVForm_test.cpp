@@ -284,12 +284,10 @@ TEST_F(BaseForm, PicturesOfTheOptionFormInTheThreeLanguages) {
     form->edtTD001->SetText("QC09");
     form->cboTD017->SetItemIndex(1);
     std::string file = std::string(QC_BINARY_DIR) + "/" + c.file;
-    TPictureOptions options;
-    options.FontsConf = QC_SOURCE_DIR "/data/fonts/fonts.conf";
-    SaveFormPicture(*form, file, options);
+    SaveFormPicture(*form, file);
     EXPECT_TRUE(std::filesystem::file_size(file) > 1000);
     form->pgOption->SelectTab(form->tsOption2);
-    SaveFormPicture(*form, file.substr(0, file.size() - 4) + "_system.png", options);
+    SaveFormPicture(*form, file.substr(0, file.size() - 4) + "_system.png");
     EXPECT_LE(form->lblToday->Left() + form->lblToday->Width(), form->edPrintDate->Left())
         << "the print date's caption stays clear of its edit";
     if (std::string(c.language) == "CHT")

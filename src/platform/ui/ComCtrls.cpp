@@ -838,6 +838,15 @@ void TToolButton::VisibleChanged() {
   if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
 }
 
+void TToolButton::TextChanged() {
+  if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
+}
+
+void TToolButton::FontChanged() {
+  TGraphicControl::FontChanged();
+  if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
+}
+
 TToolBar* TToolButton::ToolBar() const {
   return dynamic_cast<TToolBar*>(Parent());
 }
@@ -869,6 +878,12 @@ void TToolBar::SetButtonWidth(int v) {
 
 void TToolBar::SetButtonHeight(int v) {
   buttonHeight_ = v;
+  ArrangeButtons();
+}
+
+void TToolBar::SetShowCaptions(bool v) {
+  if (v == showCaptions_) return;
+  showCaptions_ = v;
   ArrangeButtons();
 }
 
@@ -905,29 +920,61 @@ void TToolBar::InsertControl(TControl* control) {
   ArrangeButtons();
 }
 
+void TToolBar::Resized() {
+  TWinControl::Resized();
+  ArrangeButtons();
+}
+
+int TToolBar::ButtonWidthOf(const TToolButton& button) const {
+  if (button.Style() == tbsSeparator || button.Style() == tbsDivider) return button.Width();
+  int width = buttonWidth_;
+  // a caption shown on the button widens it to the caption and a margin on either side
+  if (showCaptions_)
+    width = std::max(width, TextWidthOf(*button.Font(), StripHotkey(button.Caption())) + 8);
+  return button.Style() == tbsDropDown ? width + 14 : width;
+}
+
 void TToolBar::ArrangeButtons() {
   // Buttons and the other controls on the bar (labels, edits, combo boxes) flow left to
   // right in the order they stand; the others keep their size, centred on the button row.
-  // While the bar is read its children come with their places still unset: Loaded arranges.
-  if (ComponentState().Contains(csLoading)) return;
+  // An item that no longer fits the row starts the next one, and the bar grows to show its
+  // rows. While the bar is read its children come with their places still unset: Loaded
+  // arranges.
+  if (ComponentState().Contains(csLoading) || arranging_) return;
+  arranging_ = true;
   std::vector<TControl*> items(Controls().begin(), Controls().end());
-  std::stable_sort(items.begin(), items.end(),
-                   [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
-  int x = 0;
+  // the order they stand in: row by row, left to right
+  auto rowOf = [this](TControl* c) {
+    return std::max(0, c->Top() - 2) / std::max(1, buttonHeight_);
+  };
+  std::stable_sort(items.begin(), items.end(), [&](TControl* a, TControl* b) {
+    return std::pair(rowOf(a), a->Left()) < std::pair(rowOf(b), b->Left());
+  });
+  int x = 0, row = 2;
   for (TControl* c : items) {
     if (!c->Visible()) continue;
     auto* b = dynamic_cast<TToolButton*>(c);
-    if (!b) {
-      c->SetBounds(x, 2 + std::max(0, (buttonHeight_ - c->Height()) / 2), c->Width(), c->Height());
-      x += c->Width();
-      continue;
+    int w = b ? ButtonWidthOf(*b) : c->Width();
+    if (x > 0 && x + w > ClientWidth()) {
+      x = 0;
+      row += buttonHeight_;
     }
-    bool separator = b->Style() == tbsSeparator || b->Style() == tbsDivider;
-    int w = separator ? b->Width() : buttonWidth_;
-    if (b->Style() == tbsDropDown && !separator) w += 14;
-    b->SetBounds(x, 2, w, buttonHeight_);
+    if (b)
+      b->SetBounds(x, row, w, buttonHeight_);
+    else
+      c->SetBounds(x, row + std::max(0, (buttonHeight_ - c->Height()) / 2), c->Width(),
+                   c->Height());
     x += w;
   }
+  // a bar grown for a second row goes back to its own height once one row holds it all
+  if (row > 2 && Height() < row + buttonHeight_) {
+    if (!heightBeforeRows_) heightBeforeRows_ = Height();
+    SetHeight(row + buttonHeight_);
+  } else if (row == 2 && heightBeforeRows_) {
+    SetHeight(heightBeforeRows_);
+    heightBeforeRows_ = 0;
+  }
+  arranging_ = false;
 }
 
 }  // namespace nv

@@ -531,8 +531,10 @@ class TToolButton : public TGraphicControl {
   void Notification(TComponent* component, TOperation operation) override;
 
  protected:
-  // A button shown or hidden moves the ones after it.
+  // A button shown or hidden, or with another caption, moves the ones after it.
   void VisibleChanged() override;
+  void TextChanged() override;
+  void FontChanged() override;
 
  private:
   TToolButtonStyle style_ = tbsButton;
@@ -552,7 +554,7 @@ class TToolBar : public TWinControl {
   int ButtonHeight() const { return buttonHeight_; }
   void SetButtonHeight(int v);
   bool ShowCaptions() const { return showCaptions_; }
-  void SetShowCaptions(bool v) { showCaptions_ = v; }
+  void SetShowCaptions(bool v);
   bool Flat() const { return flat_; }
   void SetFlat(bool v) { flat_ = v; }
   TImageList* Images() const { return images_; }
@@ -563,15 +565,20 @@ class TToolBar : public TWinControl {
   // Lays the buttons and other controls out left to right in the order they stand.
   void ArrangeButtons();
   void Loaded() override;
+  // The width of a button on this bar: the bar's button width, or its caption's when shown.
+  int ButtonWidthOf(const TToolButton& button) const;
 
  protected:
   void InsertControl(TControl* control) override;
+  void Resized() override;
 
  private:
   int buttonWidth_ = 23;
   int buttonHeight_ = 22;
   bool showCaptions_ = false;
   bool flat_ = false;
+  bool arranging_ = false;  // growing the bar to its rows arranges nothing again
+  int heightBeforeRows_ = 0;
   TImageList* images_ = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/core/CodePage.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ControlFonts.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/Mask.h"
@@ -36,19 +37,6 @@ std::uint32_t ColorToRgb(TColor color) {
   return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
-int FontCodePage(const TFont& font) {
-  switch (font.Charset()) {
-    case GB2312_CHARSET:
-      return 936;
-    case CHINESEBIG5_CHARSET:
-      return 950;
-    case ANSI_CHARSET:
-      return 1252;
-    default:
-      return 0;
-  }
-}
-
 namespace {
 
 constexpr std::uint32_t kFace = 0xD4D0C8, kShadow = 0x808080, kDark = 0x404040, kLight = 0xFFFFFF,
@@ -56,7 +44,10 @@ constexpr std::uint32_t kFace = 0xD4D0C8, kShadow = 0x808080, kDark = 0x404040, 
 
 class TPainter {
  public:
-  TPainter(cairo_t* cr, double scale) : cr_(cr), scale_(scale) {}
+  TPainter(cairo_t* cr, double scale) : cr_(cr), scale_(scale), context_(NewControlTextContext()) {}
+  ~TPainter() { g_object_unref(context_); }
+  TPainter(const TPainter&) = delete;
+  TPainter& operator=(const TPainter&) = delete;
 
   void Color(std::uint32_t rgb) {
     cairo_set_source_rgb(cr_, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
@@ -96,48 +87,13 @@ class TPainter {
 
   // Texts are ANSI bytes in the font's character set, or the system code page.
   PangoLayout* Layout(const TFont& font, const std::string& ansi) {
-    PangoLayout* layout = pango_cairo_create_layout(cr_);
-    PangoFontDescription* desc = pango_font_description_new();
-    int cp = FontCodePage(font);
-    pango_font_description_set_family(desc, PictureFontFamilies(font.Name(), cp).c_str());
-    int px = font.Height() < 0 ? -font.Height() : std::max(1, font.Height() * 96 / 72);
-    pango_font_description_set_absolute_size(desc, px * PANGO_SCALE);
-    if (font.Style().Contains(fsBold)) pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
-    if (font.Style().Contains(fsItalic)) pango_font_description_set_style(desc, PANGO_STYLE_ITALIC);
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-    std::string utf8;
-    try {
-      utf8 = AnsiToUtf8(ansi, cp);
-    } catch (const std::exception&) {
-      utf8 = "?";
-    }
-    pango_layout_set_text(layout, utf8.c_str(), -1);
-    if (font.Style().Contains(fsUnderline)) {
-      PangoAttrList* attrs = pango_attr_list_new();
-      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-      pango_layout_set_attributes(layout, attrs);
-      pango_attr_list_unref(attrs);
-    }
-    return layout;
+    pango_cairo_update_context(cr_, context_);
+    return NewControlTextLayout(context_, font, ansi);
   }
   // Draws text into r with the alignment; vertical centring when centre is set.
   void Text(const TRect& r, const TFont& font, const std::string& ansi, std::uint32_t rgb,
             TAlignment align = taLeftJustify, bool centre = true, bool accel = false) {
-    std::string shown = ansi;
-    if (accel) {
-      std::string out;
-      for (std::size_t i = 0; i < shown.size(); ++i) {
-        if (shown[i] == '&' && i + 1 < shown.size()) {
-          if (shown[i + 1] == '&') out += '&';
-          ++i;
-          out += shown[i];
-          continue;
-        }
-        out += shown[i];
-      }
-      shown = out;
-    }
+    std::string shown = accel ? StripHotkey(ansi) : ansi;
     if (shown.empty()) return;
     PangoLayout* layout = Layout(font, shown);
     int w = 0, h = 0;
@@ -205,6 +161,7 @@ class TPainter {
  private:
   cairo_t* cr_;
   double scale_;
+  PangoContext* context_;
 };
 
 std::uint32_t TextColor(const TControl& c) {
@@ -767,7 +724,7 @@ void UseFontsConf(const std::string& configured) {
   static bool done = false;
   if (done) return;
   done = true;
-  // fontconfig reads FONTCONFIG_FILE once, when Pango first asks for fonts
+  // fontconfig reads FONTCONFIG_FILE once, when the toolkit first asks for fonts
   std::string path = configured;
   if (path.empty() && !std::getenv("FONTCONFIG_FILE")) {
     std::error_code ec;
@@ -776,39 +733,9 @@ void UseFontsConf(const std::string& configured) {
   if (!path.empty()) setenv("FONTCONFIG_FILE", std::filesystem::absolute(path).c_str(), 1);
 }
 
-std::string PictureFontFamilies(const std::string& ansiFontName, int codePage) {
-  std::string name;
-  try {
-    name = AnsiToUtf8(ansiFontName, codePage);
-  } catch (const std::exception&) {
-    name = ansiFontName;
-  }
-  static const std::pair<const char*, const char*> map[] = {{"宋体", "AR PL UMing CN"},
-                                                            {"SimSun", "AR PL UMing CN"},
-                                                            {"新宋体", "AR PL UMing CN"},
-                                                            {"NSimSun", "AR PL UMing CN"},
-                                                            {"新细明体", "AR PL UMing TW"},
-                                                            {"細明體", "AR PL UMing TW"},
-                                                            {"PMingLiU", "AR PL UMing TW"},
-                                                            {"MingLiU", "AR PL UMing TW"},
-                                                            {"黑体", "WenQuanYi Zen Hei"},
-                                                            {"SimHei", "WenQuanYi Zen Hei"},
-                                                            {"Tahoma", "DejaVu Sans"},
-                                                            {"Verdana", "DejaVu Sans"},
-                                                            {"MS Sans Serif", "Liberation Sans"},
-                                                            {"Arial", "Liberation Sans"},
-                                                            {"Times New Roman", "Liberation Serif"},
-                                                            {"Courier New", "Liberation Mono"}};
-  std::string family = name;
-  for (const auto& [from, to] : map)
-    if (SameText(name, from)) family = to;
-  return family + ", Liberation Sans, DejaVu Sans, AR PL UMing CN, WenQuanYi Zen Hei";
-}
-
 namespace {
 
 cairo_surface_t* DrawForm(TForm& form, const TPictureOptions& options) {
-  UseFontsConf(options.FontsConf);
   int fw = options.WindowFrame ? form.FrameWidth() : 0;
   int ch = options.WindowFrame ? form.CaptionHeight() : 0;
   int width = form.ClientWidth() + 2 * fw, height = form.ClientHeight() + 2 * fw + ch;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/ControlFonts.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Pictures.h"
 
@@ -21,9 +22,6 @@ class IPictureContent {
 struct TPictureOptions {
   double Scale = 1.0;
   bool WindowFrame = true;  // the caption bar and border around the client area
-  // fontconfig configuration to use (empty: FONTCONFIG_FILE, else data/fonts/fonts.conf
-  // below the working folder when present, else the system's)
-  std::string FontsConf;
 };
 
 // Writes the picture; raises EInOutError when the file cannot be written.
@@ -35,14 +33,9 @@ TRawImage FormPictureImage(TForm& form, const TPictureOptions& options = {});
 
 // The colour a TColor stands for as 0xRRGGBB (system colours in the classic scheme).
 std::uint32_t ColorToRgb(TColor color);
-// The code page of the font's character set; 0 (the system's) when it names none.
-int FontCodePage(const TFont& font);
-// Points fontconfig at the configuration (empty: FONTCONFIG_FILE, else data/fonts/fonts.conf
-// below the working folder when present); only the first call counts, before fonts load.
+// Points the machine's fontconfig at the configuration (empty: FONTCONFIG_FILE, else
+// data/fonts/fonts.conf below the working folder when present), for a toolkit that reads it;
+// only the first call counts, before fonts load. Pictures use the pinned font set.
 void UseFontsConf(const std::string& configured);
-
-// The font families a control font name stands for ("宋体" → AR PL UMing, "Tahoma" →
-// DejaVu Sans), as a Pango family list.
-std::string PictureFontFamilies(const std::string& ansiFontName, int codePage);
 
 }  // namespace nv

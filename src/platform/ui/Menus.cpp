@@ -54,6 +54,15 @@ std::string ShortCutToText(TShortCut shortCut) {
   return text + name;
 }
 
+std::string StripHotkey(std::string_view caption) {
+  std::string shown;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    shown += caption[i];
+  }
+  return shown;
+}
+
 TShortCut TextToShortCut(std::string_view text) {
   TShortCut mods = 0;
   for (;;) {

@@ -15,6 +15,8 @@ TShortCut ShortCut(Word key, TShiftState shift);
 void ShortCutToKey(TShortCut shortCut, Word& key, TShiftState& shift);
 std::string ShortCutToText(TShortCut shortCut);   // "Ctrl+S", "F2"
 TShortCut TextToShortCut(std::string_view text);  // 0 when not a shortcut
+// A caption as shown: "&Open" is "Open" with O underlined, "&&" is one ampersand.
+std::string StripHotkey(std::string_view caption);
 
 class TMenu;
 

@@ -5,18 +5,17 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ui/ControlFonts.h"
 #include "platform/ui/Forms.h"
 
 namespace nv {
 
 int TextHeightOf(const TFont& font) {
-  int h = font.Height() < 0 ? -font.Height() : font.Height() * 96 / 72;
-  return h + 1;
+  return ControlTextExtent(font, "").cy;
 }
 
 int TextWidthOf(const TFont& font, std::string_view text) {
-  int h = font.Height() < 0 ? -font.Height() : font.Height() * 96 / 72;
-  return static_cast<int>(text.size()) * ((h + 1) / 2);
+  return ControlTextExtent(font, text).cx;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -66,9 +65,9 @@ void TLabel::FontChanged() {
 
 void TLabel::AdjustSize() {
   if (!autoSize_ || wordWrap_ || ComponentState().Contains(csLoading)) return;
-  std::string shown = Caption();
-  if (showAccelChar_) shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
-  SetBounds(left_, top_, std::max(1, TextWidthOf(*Font(), shown)), TextHeightOf(*Font()));
+  // a caption in a face without its characters falls back to a taller one; it stays whole
+  TSize extent = ControlTextExtent(*Font(), showAccelChar_ ? StripHotkey(Caption()) : Caption());
+  SetBounds(left_, top_, std::max(1, extent.cx), std::max(extent.cy, TextHeightOf(*Font())));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -14,8 +14,8 @@ NV_ENUM(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 NV_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
 NV_ENUM(TCheckBoxState, cbUnchecked, cbChecked, cbGrayed)
 
-// Width of a text in a font without a rasteriser: half the character height per byte, which
-// is what a double-byte character set gives (a Chinese character is two bytes, square).
+// Pixels a text takes in a font, measured with the font a form picture draws it in, and the
+// height of the font's line.
 int TextWidthOf(const TFont& font, std::string_view text);
 int TextHeightOf(const TFont& font);
 

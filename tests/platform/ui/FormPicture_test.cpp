@@ -194,11 +194,5 @@ TEST(FormPicture, SampleFormShowsItsControlsAndColours) {
   form->Free();
 }
 
-TEST(FormPicture, FontNamesMapToInstalledFamilies) {
-  EXPECT_EQ(PictureFontFamilies(SysText("宋体"), 936).substr(0, 14), "AR PL UMing CN");
-  EXPECT_EQ(PictureFontFamilies("Tahoma", 936).substr(0, 11), "DejaVu Sans");
-  EXPECT_EQ(PictureFontFamilies("Unknown Face", 936).substr(0, 12), "Unknown Face");
-}
-
 }  // namespace
 }  // namespace nv
