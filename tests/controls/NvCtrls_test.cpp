@@ -66,8 +66,9 @@ TEST_F(SuiteControls, CaptionLabelsStandLeftOfTheirControlAndFollowIt) {
     EXPECT_EQ(c.label->Caption(), SysText("品号"));
     EXPECT_EQ(c.label->Parent(), form_);
     EXPECT_EQ(c.label->FocusControl(), c.control);
-    // Four bytes of a 12-high font: 24 wide; right edge 3 left of the control, centred.
-    EXPECT_EQ(c.label->BoundsRect(), Bounds(73, 24, 24, 12));
+    // Two characters of an 11-pixel font, 22 wide, in a line 13 high; right edge 3 left of
+    // the control, centred on it.
+    EXPECT_EQ(c.label->BoundsRect(), Bounds(75, 24, 22, 13));
     c.control->SetBounds(150, 60, 120, 25);
     EXPECT_EQ(c.label->Left() + c.label->Width(), 147);
     EXPECT_EQ(c.label->Top(), 60 + (25 - c.label->Height()) / 2);

@@ -66,7 +66,13 @@ TEST_F(SelectPanel, NewPanelHasThePublishedDefaults) {
   EXPECT_FALSE(panel_->ListPanel->Visible());
 }
 
-// Default font: text height 12, six pixels a byte, so a one-character word is 12 wide.
+// Default font (MS Sans Serif, 11 pixels: Liberation Sans, Chinese from a Ming face): a line
+// is 13 high and the word 起 11 wide; the layouts below follow from these two measures.
+void ExpectDefaultFontMeasures(TSelectPanel& panel) {
+  ASSERT_EQ(TextHeightOf(*panel.Font()), 13);
+  ASSERT_EQ(TextWidthOf(*panel.lblBegin->Font(), SysText("起")), 11);
+}
+
 struct LayoutCase {
   const char* name;
   TSelectStyle style;
@@ -76,13 +82,15 @@ struct LayoutCase {
 };
 
 TEST_F(SelectPanel, RangeLayouts) {
+  ExpectDefaultFontMeasures(*panel_);
+  // The panel below the caption line; each edit one past its word, the two edits alike.
   const LayoutCase cases[] = {
-      {"horizontal with buttons", sp_Range, false, true, Rect(2, 15, 350, 42), Bounds(2, 1, 12, 12),
-       Bounds(15, 1, 133, 24), Bounds(150, 1, 23, 23), Bounds(175, 1, 12, 12),
-       Bounds(189, 1, 133, 24), Bounds(324, 1, 23, 23)},
-      {"horizontal without buttons", sp_Range, false, false, Rect(2, 15, 350, 42),
-       Bounds(2, 1, 12, 12), Bounds(15, 1, 158, 24), Bounds(175, 1, 23, 23), Bounds(177, 1, 12, 12),
-       Bounds(191, 1, 158, 24), Bounds(351, 1, 23, 23)},
+      {"horizontal with buttons", sp_Range, false, true, Rect(2, 16, 350, 42), Bounds(2, 1, 11, 13),
+       Bounds(14, 1, 134, 24), Bounds(150, 1, 23, 23), Bounds(175, 1, 11, 13),
+       Bounds(188, 1, 134, 24), Bounds(324, 1, 23, 23)},
+      {"horizontal without buttons", sp_Range, false, false, Rect(2, 16, 350, 42),
+       Bounds(2, 1, 11, 13), Bounds(14, 1, 159, 24), Bounds(175, 1, 23, 23), Bounds(177, 1, 11, 13),
+       Bounds(190, 1, 159, 24), Bounds(351, 1, 23, 23)},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,26 +106,28 @@ TEST_F(SelectPanel, RangeLayouts) {
 }
 
 TEST_F(SelectPanel, VerticalRangeSwapsTheSizeAndStacksTheEdits) {
+  ExpectDefaultFontMeasures(*panel_);
   panel_->SetOtherWidth(248);
   panel_->SetOtherHeight(73);
   panel_->SetUseVertical(true);
   EXPECT_EQ(panel_->BoundsRect(), Rect(0, 0, 248, 73));
   EXPECT_EQ(panel_->OtherWidth(), 353);
-  // Range panel 243 x 55: gap (55 - 48) div 3 = 2.
-  EXPECT_EQ(panel_->RangePanel->BoundsRect(), Bounds(2, 15, 243, 55));
-  EXPECT_EQ(panel_->lblBegin->BoundsRect(), Bounds(2, 2, 12, 12));
-  EXPECT_EQ(panel_->edBegin->BoundsRect(), Bounds(16, 2, 202, 24));
+  // Range panel 243 x 54: gap (54 - 48) div 3 = 2; edits two past their words.
+  EXPECT_EQ(panel_->RangePanel->BoundsRect(), Bounds(2, 16, 243, 54));
+  EXPECT_EQ(panel_->lblBegin->BoundsRect(), Bounds(2, 2, 11, 13));
+  EXPECT_EQ(panel_->edBegin->BoundsRect(), Bounds(15, 2, 203, 24));
   EXPECT_EQ(panel_->btnBegin->BoundsRect(), Bounds(219, 2, 23, 23));
-  EXPECT_EQ(panel_->lblFinal->BoundsRect(), Bounds(2, 28, 12, 12));
-  EXPECT_EQ(panel_->edFinal->BoundsRect(), Bounds(16, 28, 202, 24));
+  EXPECT_EQ(panel_->lblFinal->BoundsRect(), Bounds(2, 28, 11, 13));
+  EXPECT_EQ(panel_->edFinal->BoundsRect(), Bounds(15, 28, 203, 24));
   EXPECT_EQ(panel_->btnFinal->BoundsRect(), Bounds(219, 28, 23, 23));
 }
 
 TEST_F(SelectPanel, ListLayoutAndUserChoicePlacement) {
+  ExpectDefaultFontMeasures(*panel_);
   panel_->SetStyle(sp_Discrete);
   EXPECT_EQ(panel_->BoundsRect(), Rect(0, 0, 200, 105));  // swapped from a range
-  EXPECT_EQ(panel_->ListPanel->BoundsRect(), Bounds(2, 15, 195, 87));
-  EXPECT_EQ(panel_->ListBox->BoundsRect(), Bounds(0, 0, 169, 87));
+  EXPECT_EQ(panel_->ListPanel->BoundsRect(), Bounds(2, 16, 195, 86));
+  EXPECT_EQ(panel_->ListBox->BoundsRect(), Bounds(0, 0, 169, 86));
   EXPECT_EQ(panel_->btnList->BoundsRect(), Bounds(171, 0, 23, 23));
   EXPECT_EQ(panel_->btnDelete->BoundsRect(), Bounds(171, 23, 23, 23));
   EXPECT_EQ(panel_->btnClear->BoundsRect(), Bounds(171, 46, 23, 23));
@@ -128,9 +138,9 @@ TEST_F(SelectPanel, ListLayoutAndUserChoicePlacement) {
   panel_->SetStyle(sp_UserChoice);  // from a list: no swap
   EXPECT_EQ(panel_->BoundsRect(), Rect(0, 0, 200, 105));
   EXPECT_TRUE(panel_->SwitchBox->Visible());
-  // Switch box: caption four characters (48) + 24 wide, 12 + 2 high, at caption height + 1.
-  EXPECT_EQ(panel_->SwitchBox->BoundsRect(), Bounds(16, 13, 72, 14));
-  EXPECT_EQ(panel_->RangePanel->BoundsRect(), Bounds(2, 27, 196, 76));
+  // Switch box: caption four characters (44) + 24 wide, 13 + 2 high, at caption height + 1.
+  EXPECT_EQ(panel_->SwitchBox->BoundsRect(), Bounds(16, 14, 68, 15));
+  EXPECT_EQ(panel_->RangePanel->BoundsRect(), Bounds(2, 29, 196, 74));
   EXPECT_TRUE(panel_->RangePanel->Visible());
   EXPECT_TRUE(panel_->IsRangeMode());
   EXPECT_EQ(panel_->lblBegin->Caption(), SysText("起"));
@@ -303,7 +313,8 @@ TEST_F(SelectPanel, AddItemMakesColumnsPadsAndDropsDuplicates) {
   ASSERT_TRUE(list->AddItem({"A01", "Apple", "kg"}));
   ASSERT_EQ(panel_->Columns()->Count(), 3);
   EXPECT_EQ(panel_->Columns()->Items(2)->Caption(), "Data3");
-  EXPECT_EQ(panel_->Columns()->Items(1)->Width(), 5 * 6);  // "Apple" and "Data2": five W
+  // "Apple" and "Data2": five bytes, each as wide as a W
+  EXPECT_EQ(panel_->Columns()->Items(1)->Width(), 5 * TextWidthOf(*list->Font(), "W"));
   ASSERT_TRUE(list->AddItem({"B"}));
   EXPECT_EQ(panel_->Items()->Item(1)->SubItems()->Count(), 2);  // padded
   list->Clear();

@@ -8,6 +8,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Spin.h"
+#include "platform/ui/StdCtrls.h"
 #include "platform/ui/UiClasses.h"
 #include "platform/ui/wwdbcomb.h"
 
@@ -211,6 +212,46 @@ TEST_F(ComCtrlsTest, ToolButtonDropDownMenuAndStatusPanels) {
   EXPECT_EQ(sb->Panels()->Count(), 2);
   EXPECT_EQ(sb->Align(), alBottom);
   EXPECT_EQ(sb->Top() + sb->Height(), form->ClientHeight());
+}
+
+// A bar showing captions: every caption fits its button, buttons that pass the bar's edge
+// start a second row in their order, and the bar grows to show it and shrinks back.
+TEST_F(ComCtrlsTest, ToolBarShowingCaptionsFitsThemInRows) {
+  auto* bar = Make<TToolBar>("ToolBar1");
+  bar->SetAlign(alNone);
+  bar->SetBounds(0, 0, 160, 24);
+  bar->SetButtonWidth(36);
+  bar->Font()->SetHeight(-10);
+  std::vector<TToolButton*> buttons;
+  for (const char* name : {"btnInsert", "btnOpen", "btnDelete", "ToolButton1"}) {
+    buttons.push_back(Make<TToolButton>(name, bar));
+    buttons.back()->SetLeft(static_cast<int>(buttons.size()) * 36);
+  }
+  buttons[3]->SetStyle(tbsDropDown);
+  bar->SetShowCaptions(true);
+  auto captions = [&](std::vector<const char*> texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) buttons[i]->SetCaption(texts[i]);
+  };
+  auto faceWidth = [](TToolButton* b) { return b->Width() - (b->Style() == tbsDropDown ? 14 : 0); };
+
+  captions({"Save(&S)", "Open(&O)", "Delete(&D)", "ViewIcon"});
+  for (TToolButton* b : buttons) {
+    SCOPED_TRACE(b->Name());
+    EXPECT_LE(TextWidthOf(*b->Font(), StripHotkey(b->Caption())), faceWidth(b));
+    EXPECT_LE(b->Left() + b->Width(), bar->ClientWidth());
+  }
+  EXPECT_EQ(buttons[0]->BoundsRect().Top, 2);
+  EXPECT_GT(buttons[3]->Top(), buttons[0]->Top()) << "the last button starts the second row";
+  EXPECT_EQ(bar->Height(), 2 + 2 * bar->ButtonHeight());
+  bar->ArrangeButtons();  // arranged again, the rows keep their order
+  EXPECT_EQ(buttons[0]->Left(), 0);
+  EXPECT_LT(buttons[0]->Top(), buttons[3]->Top());
+
+  captions({"S", "O", "D", "V"});
+  for (TToolButton* b : buttons) EXPECT_EQ(faceWidth(b), 36) << b->Name();
+  EXPECT_EQ(buttons[3]->Top(), 2);
+  EXPECT_EQ(buttons[3]->Left(), 3 * 36);
+  EXPECT_EQ(bar->Height(), 24) << "one row again: the bar's own height";
 }
 
 TEST_F(ComCtrlsTest, ProgressSpinGridTreeAndSpeedButtons) {
