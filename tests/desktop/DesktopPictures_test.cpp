@@ -39,14 +39,9 @@ QImage SideBySide(const QImage& real, const QImage& headless) {
 class DesktopPictures : public DesktopSuite {};
 
 TEST_F(DesktopPictures, TheOptionWindowInThreeLanguages) {
-  struct Language {
-    const char* name;
-    const char* codePage;
-  };
-  for (const Language& language : {Language{"chs", "936"}, {"cht", "950"}, {"eng", "437"}}) {
+  for (const TWindowLanguage& language : kWindowLanguages) {
     SCOPED_TRACE(language.name);
-    ClientConfig(language.codePage);
-    for (const auto& [name, body] : demo::EnglishOptionWindowPacks()) Pack("ENG", name, body);
+    UseWindowLanguage(language);
     auto* form = NewOption<TfrmQCPR31>();
     form->Show();
     QWidget* window = desktop::WidgetOf(*form);

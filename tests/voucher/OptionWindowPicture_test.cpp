@@ -77,14 +77,9 @@ class OptionPictureSuite : public VoucherSuite {};
 
 TEST_F(OptionPictureSuite, EveryPageInEveryLanguageShowsItsCaptionsWhole) {
   RegisterVoucherOptionClasses();
-  struct Language {
-    const char* name;
-    const char* codePage;
-  };
-  for (const Language& language : {Language{"chs", "936"}, {"cht", "950"}, {"eng", "437"}}) {
+  for (const TWindowLanguage& language : kWindowLanguages) {
     SCOPED_TRACE(language.name);
-    ClientConfig(language.codePage);
-    for (const auto& [name, body] : demo::EnglishOptionWindowPacks()) Pack("ENG", name, body);
+    UseWindowLanguage(language);
     auto* form = nv::Create<TfrmQCPR31>(nullptr);
     std::unique_ptr<TForm, TFree> owned(form);
     form->SetShellServices(NewManager());

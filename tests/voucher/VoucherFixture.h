@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/FrameworkFixture.h"
+#include "suite/demo/LanguagePacks.h"
 #include "suite/demo/Statement.h"
 #include "voucher/format/QCPR31FmtF.h"
 
@@ -57,6 +58,19 @@ class TfrmVoucherHost : public TfrmQCPTest, public IVRFormatOwner {
 
 class VoucherSuite : public DemoSuite {
  protected:
+  // The option window's three languages: the client's code page, with the English packs
+  // installed so the English window reads them.
+  struct TWindowLanguage {
+    const char* name;
+    const char* codePage;
+  };
+  static constexpr TWindowLanguage kWindowLanguages[] = {
+      {"chs", "936"}, {"cht", "950"}, {"eng", "437"}};
+  static void UseWindowLanguage(const TWindowLanguage& language) {
+    ClientConfig(language.codePage);
+    for (const auto& [name, body] : demo::EnglishOptionWindowPacks()) Pack("ENG", name, body);
+  }
+
   void SetUp() override {
     DemoSuite::SetUp();
     RegisterVoucherFormatClasses();

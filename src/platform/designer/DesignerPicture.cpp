@@ -24,8 +24,8 @@ constexpr TPageColor kBandFill = 0xF4F4F4;
 constexpr TPageColor kInspectorFill = 0xFFF8F0;
 
 TPageFont PageFont(const TFont& font, TPageColor color) {
-  const TQRFontSpec spec = FontSpecOf(font);
-  return TPageFont{spec.Name, spec.Size, spec.Style, color, spec.Charset};
+  const TQRFontSpec described = FontSpecOf(font);
+  return TPageFont{described.Name, described.Size, described.Style, color, described.Charset};
 }
 
 TPageFont UiFont(double size = 9, std::uint8_t style = 0) {
