@@ -6,10 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDialog>
+#include <QMessageBox>
+#include <QPainter>
 #include <filesystem>
 
 #include "platform/graphics/Printers.h"
 #include "platform/report/QRSetup.h"
+#include "platform/ui/Dialogs.h"
 #include "voucher/options/QCPR31Optf.h"
 
 namespace nv::testing {
@@ -54,6 +58,39 @@ void StartVirtualDisplay() {
 
 }  // namespace
 
+QImage SideBySide(const QImage& real, const QImage& headless) {
+  QImage both(real.width() + headless.width() + 8, std::max(real.height(), headless.height()),
+              QImage::Format_RGB32);
+  both.fill(Qt::white);
+  QPainter p(&both);
+  p.drawImage(0, 0, real);
+  p.drawImage(real.width() + 8, 0, headless);
+  return both;
+}
+
+TUnansweredWindows::TUnansweredWindows(std::chrono::seconds patience) : patience_(patience) {
+  QObject::connect(&timer_, &QTimer::timeout, [this] { Check(); });
+  timer_.start(500);
+}
+
+void TUnansweredWindows::Check() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal != seen_) {
+    seen_ = modal;
+    since_ = std::chrono::steady_clock::now();
+    return;
+  }
+  if (!modal || std::chrono::steady_clock::now() - since_ < patience_) return;
+  auto* box = qobject_cast<QMessageBox*>(modal);
+  ADD_FAILURE() << "a window nobody answered: \"" << modal->windowTitle().toStdString() << "\" "
+                << (box ? box->text().toStdString() : std::string());
+  if (auto* dialog = qobject_cast<QDialog*>(modal))
+    dialog->reject();
+  else
+    modal->close();
+  seen_ = nullptr;
+}
+
 void DesktopSuite::SetUpTestSuite() {
   VoucherSuite::SetUpTestSuite();
   if (!display) StartVirtualDisplay();
@@ -72,15 +109,39 @@ void DesktopSuite::SetUp() {
                  .string();
   std::filesystem::create_directories(printed_);
   SetFilePrinterFolder(printed_);
+  unanswered_ = std::make_unique<TUnansweredWindows>();
 }
 
+namespace {
+
+// Nobody sits at the windows while a test's forms go: a question their closing asks (save the
+// layout of a design a failed test left running?) is declined, so the test neither waits on a
+// window nor changes the demo the next tests use.
+class TDecliningUser : public IInteractionService {
+ public:
+  TDialogAnswer Ask(const TDialogRequest& request) override {
+    const auto& buttons = request.Buttons;
+    const bool no = std::find(buttons.begin(), buttons.end(), "mbNo") != buttons.end();
+    TDialogAnswer answer{no ? mrNo : mrCancel, {}};
+    HeadlessInteraction().Record(request, answer);
+    return answer;
+  }
+};
+
+}  // namespace
+
 void DesktopSuite::TearDown() {
+  TDecliningUser declining;
+  IInteractionService& desktop = Interaction();
+  SetInteractionService(&declining);
   Application()->ProcessMessages();
   const std::vector<TForm*>& open = Screen()->Forms();
   for (TForm* form : options_)
     if (std::find(open.begin(), open.end(), form) != open.end()) form->Free();
   options_.clear();
   Application()->ProcessMessages();
+  SetInteractionService(&desktop);
+  unanswered_.reset();
   std::filesystem::remove_all(printed_);
   SetFilePrinterFolder("");
   VoucherSuite::TearDown();

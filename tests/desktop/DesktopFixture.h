@@ -2,10 +2,13 @@
 // The option window in real windows on a virtual display: the display the test program
 // starts, the front-end over it, and a user who acts in the windows as they come up.
 #include <QApplication>
+#include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,11 +77,28 @@ inline QWidget* Shown(TControl* control) {
   return w;
 }
 
+// The real window on the left, the headless picture on the right, for people to compare.
+QImage SideBySide(const QImage& real, const QImage& headless);
+
 template <class W>
 W* ModalChild(const char* name) {
   QWidget* modal = QApplication::activeModalWidget();
   return modal ? modal->findChild<W*>(QString::fromUtf8(name)) : nullptr;
 }
+
+// A modal window left up with nobody to answer it (a question the test did not expect) would
+// hold the test program for ever: after a while it is closed and the test fails, naming it.
+class TUnansweredWindows {
+ public:
+  explicit TUnansweredWindows(std::chrono::seconds patience = std::chrono::seconds(30));
+
+ private:
+  void Check();
+  QTimer timer_;
+  std::chrono::seconds patience_;
+  QPointer<QWidget> seen_;
+  std::chrono::steady_clock::time_point since_;
+};
 
 class DesktopSuite : public VoucherSuite {
  public:
@@ -100,6 +120,7 @@ class DesktopSuite : public VoucherSuite {
   }
   std::vector<TForm*> options_;
   std::string printed_;
+  std::unique_ptr<TUnansweredWindows> unanswered_;
 };
 
 }  // namespace nv::testing

@@ -1,7 +1,6 @@
 // Pictures of the real windows beside the headless pictures of the same forms, for people to
 // compare (build folder: desktop_options_<language>.png): same layout, nothing cut, Chinese
 // drawn. Every control's window must lie where our control is, inside its parent.
-#include <QPainter>
 #include <QTest>
 
 #include "DesktopFixture.h"
@@ -23,17 +22,6 @@ void ExpectPlaced(TControl& control, std::vector<std::string>& misplaced) {
   }
   if (auto* win = dynamic_cast<TWinControl*>(&control))
     for (TControl* child : win->Controls()) ExpectPlaced(*child, misplaced);
-}
-
-// The real window on the left, the headless picture's client area on the right.
-QImage SideBySide(const QImage& real, const QImage& headless) {
-  QImage both(real.width() + headless.width() + 8, std::max(real.height(), headless.height()),
-              QImage::Format_RGB32);
-  both.fill(Qt::white);
-  QPainter p(&both);
-  p.drawImage(0, 0, real);
-  p.drawImage(real.width() + 8, 0, headless);
-  return both;
 }
 
 class DesktopPictures : public DesktopSuite {};

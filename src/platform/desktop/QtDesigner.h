@@ -5,6 +5,7 @@
 // delete, Ctrl+Z / Ctrl+Y undo and redo, the inspector edits values in place: each gesture is
 // one operation of the designer, so its undo history and the stored layout see it as any other.
 #include <QPoint>
+#include <QRect>
 
 class QWidget;
 
@@ -20,7 +21,10 @@ namespace nv::desktop {
 void WatchDesigners();
 // The view of an active designer, nullptr when it has none.
 QWidget* DesignerView(const TDreamDesigner& designer);
-// Where a printable's middle is on the view's design surface (child "Surface").
+// Where a printable or a band is on the view's design surface (child "Surface"); empty when
+// it shows nowhere.
+QRect DesignRect(const TComponent& component);
+// Where a printable's middle is on the design surface.
 QPoint DesignPosition(const TComponent& printable);
 
 }  // namespace nv::desktop

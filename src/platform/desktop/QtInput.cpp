@@ -147,6 +147,11 @@ void InstallInputFilter() {
   qApp->installEventFilter(new TInputFilter(qApp));
 }
 
+void PressFormKey(TForm& form, const QKeyEvent& event) {
+  if (Word vk = VirtualKey(event.key()))
+    PressKey(form, vk, ShiftOf(event.modifiers(), event.key()));
+}
+
 void Guarded(const std::function<void()>& action) {
   try {
     action();
