@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -161,10 +162,24 @@ void SetItems(QComboBox& box, const TStrings& items, int codePage) {
   box.addItems(texts);
 }
 
-// The window of a form: closing it asks the form; a sizeable one reports its new size.
+// The menu bar's top items as last shown: rebuilt only when one of them changed.
+struct TBarItem {
+  const TMenuItem* item;
+  std::string caption;
+  bool enabled, visible, checked, opens;
+  TShortCut shortCut;
+  bool operator==(const TBarItem&) const = default;
+};
+
+// The window of a form: closing it asks the form; a sizeable one reports its new size. A form
+// with a main menu has its menu bar above the client area.
 class TFormWindow : public QWidget {
  public:
   TFormWindow() : QWidget(nullptr, Qt::Window) { setAttribute(Qt::WA_DeleteOnClose, false); }
+  QMenuBar* bar = nullptr;
+  std::vector<TBarItem> barShown;
+  // Where the client area starts: below the menu bar.
+  int MenuHeight() const { return bar && !bar->isHidden() ? bar->height() : 0; }
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -176,7 +191,8 @@ class TFormWindow : public QWidget {
     auto* form = dynamic_cast<TForm*>(ControlOf(this));
     if (Syncing() || !form || form->BorderStyle() != bsSizeable) return;
     if (form->ClientWidth() != width()) form->SetClientWidth(width());
-    if (form->ClientHeight() != height()) form->SetClientHeight(height());
+    if (form->ClientHeight() != height() - MenuHeight())
+      form->SetClientHeight(height() - MenuHeight());
   }
 };
 
@@ -284,7 +300,25 @@ void ExpandAndSelect(QTreeWidget& tree, QTreeWidgetItem* item, const TTreeView& 
   for (int i = 0; i < item->childCount(); ++i) ExpandAndSelect(tree, item->child(i), view);
 }
 
-void AddMenuItems(QMenu& menu, TMenuItem& parent, int codePage) {
+// The user chose a menu item: its click, as the headless path clicks it.
+void ClickMenuItem(TMenuItem& item) {
+  Guarded([&] { item.Click(); });
+  SyncPending();
+}
+
+QString MenuText(const TMenuItem& item, int codePage) {
+  QString text = UiText(item.Caption(), codePage);
+  if (item.ShortCutKey())
+    text += u'\t' + QString::fromStdString(ShortCutToText(item.ShortCutKey()));
+  return text;
+}
+
+void FillWhenOpened(QMenu& menu, TMenuItem& parent, int codePage);
+
+// The visible items below the parent into a menu or menu bar (the menu as the user sees it:
+// our items decide; the shortcuts show, our key path runs them).
+template <class M>
+void AddMenuItems(M& menu, TMenuItem& parent, int codePage) {
   for (int i = 0; i < parent.Count(); ++i) {
     TMenuItem* item = parent.Items(i);
     if (!item->Visible()) continue;
@@ -292,22 +326,64 @@ void AddMenuItems(QMenu& menu, TMenuItem& parent, int codePage) {
       menu.addSeparator();
       continue;
     }
-    QString text = UiText(item->Caption(), codePage);
-    if (item->ShortCutKey())
-      text += u'\t' + QString::fromStdString(ShortCutToText(item->ShortCutKey()));
     if (item->Count() > 0) {
-      QMenu* sub = menu.addMenu(text);
+      QMenu* sub = menu.addMenu(MenuText(*item, codePage));
       sub->setEnabled(item->Enabled());
-      AddMenuItems(*sub, *item, codePage);
+      FillWhenOpened(*sub, *item, codePage);
       continue;
     }
-    QAction* action = menu.addAction(text);
+    QAction* action = menu.addAction(MenuText(*item, codePage));
     action->setEnabled(item->Enabled());
     action->setCheckable(item->Checked());
     action->setChecked(item->Checked());
-    // the menu lives only while it shows, and our items do not change meanwhile
-    QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
+    QObject::connect(action, &QAction::triggered, [item] { ClickMenuItem(*item); });
   }
+}
+
+// A sub-menu is filled from our items each time it opens, after its item's click: the
+// program sets the states of the items below there, as the system lets it.
+void FillWhenOpened(QMenu& menu, TMenuItem& parent, int codePage) {
+  QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu, &parent, codePage] {
+    menu.clear();
+    Guarded([&] { parent.Click(); });
+    AddMenuItems(menu, parent, codePage);
+  });
+}
+
+std::vector<TBarItem> BarItems(const TMainMenu* menu) {
+  std::vector<TBarItem> items;
+  if (!menu) return items;
+  for (int i = 0; i < menu->Items()->Count(); ++i) {
+    const TMenuItem& item = *menu->Items()->Items(i);
+    items.push_back({&item, item.Caption(), item.Enabled(), item.Visible(), item.Checked(),
+                     item.Count() > 0, item.ShortCutKey()});
+  }
+  return items;
+}
+
+// The form's main menu as the window's menu bar, rebuilt when its top items changed; the
+// client area moves below the bar.
+void SyncMenuBar(TForm& form, TFormWindow& w) {
+  std::vector<TBarItem> items = BarItems(form.Menu());
+  if (items == w.barShown && (w.bar != nullptr) == (form.Menu() != nullptr)) return;
+  w.barShown = items;
+  const int before = w.MenuHeight();
+  if (!form.Menu()) {
+    delete w.bar;
+    w.bar = nullptr;
+  } else {
+    if (!w.bar) {
+      w.bar = new QMenuBar(&w);
+      w.bar->setNativeMenuBar(false);
+    }
+    w.bar->clear();
+    w.bar->setFont(QtFont(*Screen()->MenuFont()));
+    AddMenuItems(*w.bar, *form.Menu()->Items(), FontCodePage(*Screen()->MenuFont()));
+    w.bar->setGeometry(0, 0, form.ClientWidth(), w.bar->sizeHint().height());
+    w.bar->show();
+  }
+  if (w.MenuHeight() != before)
+    for (TControl* child : form.Controls()) Resync(*child);
 }
 
 const std::vector<std::unique_ptr<IWidgetKind>>& Kinds() {
@@ -321,12 +397,14 @@ const std::vector<std::unique_ptr<IWidgetKind>>& Kinds() {
         },
         [](TForm& f, TFormWindow& w) {
           w.setWindowTitle(UiText(f.Caption()));
+          SyncMenuBar(f, w);
+          const int height = f.ClientHeight() + w.MenuHeight();
           if (f.BorderStyle() == bsSizeable) {
             w.setMinimumSize(0, 0);
             w.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            w.resize(f.ClientWidth(), f.ClientHeight());
+            w.resize(f.ClientWidth(), height);
           } else {
-            w.setFixedSize(f.ClientWidth(), f.ClientHeight());
+            w.setFixedSize(f.ClientWidth(), height);
           }
           if (!w.isVisible()) w.move(f.Left(), f.Top());
           if (f.Visible() && !w.isVisible()) {
@@ -773,7 +851,10 @@ class TQtPeer final : public IControlPeer {
     if (!dynamic_cast<TForm*>(&control_)) {
       QWidget* parent = control_.Parent() ? WidgetOf(*control_.Parent()) : nullptr;
       if (parent && w.parentWidget() != parent) w.setParent(parent);
-      w.setGeometry(control_.Left(), control_.Top(), control_.Width(), control_.Height());
+      auto* window = dynamic_cast<TFormWindow*>(parent);
+      const int clientTop = window ? window->MenuHeight() : 0;
+      w.setGeometry(control_.Left(), clientTop + control_.Top(), control_.Width(),
+                    control_.Height());
       w.setVisible(control_.Visible() && parent);
     }
     w.setEnabled(control_.Enabled());
@@ -846,6 +927,10 @@ void SyncPending() {
   dirty.swap(r.dirty);
   for (const TControl* control : dirty)
     if (TQtPeer* peer = PeerOf(*control)) peer->Sync();
+  // menu items report no changes: the bars are compared with them on every turn
+  for (TForm* form : Screen()->Forms())
+    if (auto* window = dynamic_cast<TFormWindow*>(WidgetOf(*form)); window && window->isVisible())
+      SyncMenuBar(*form, *window);
   SyncFocus();
 }
 
