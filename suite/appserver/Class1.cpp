@@ -36,11 +36,7 @@ class TPacketSink : public TRowSink {
           writer_->Float(c.number);
           break;
         case TCell::Text:
-          if (IsAscii(c.text)) {
-            writer_->Text(c.text);
-          } else {
-            writer_->Text(Utf8ToAnsi(c.text, codePage_));
-          }
+          writer_->TextFromUtf8(c.text, codePage_);
           break;
       }
     }
@@ -51,12 +47,6 @@ class TPacketSink : public TRowSink {
   std::uint32_t Rows() const { return writer_ ? writer_->RowCount() : 0; }
 
  private:
-  static bool IsAscii(std::string_view s) {
-    for (char ch : s) {
-      if (static_cast<unsigned char>(ch) >= 0x80) return false;
-    }
-    return true;
-  }
   int codePage_;
   std::unique_ptr<DataPacketWriter> writer_;
 };
@@ -410,21 +400,49 @@ class TTallydClass1 final : public TDispatchBase {
       });
       return Variant(count.rows_);
     }
-    return Variant(static_cast<int>(Timed(sql, [&] { return Db().Execute(sql, {}); })));
+    return Variant(static_cast<int>(RunStatement(sql)));
   }
 
-  // One atomic increment of a print or send counter.
+  // One atomic increment of a print or send counter per condition. The third element is one
+  // condition, or an array of them: a print raises the counts of all its vouchers in one
+  // transaction (one write to disk, not one per voucher), all of them or none.
   Variant UpdatePrintCount(TDispatchArgs& a) {
     const Variant& v = a.Array(1, 3);
     int l = v.LowBound();
     std::string table = Trim(Ansi(v[l]));
     std::string field = Trim(Ansi(v[l + 1]));
-    std::string condition = Ansi(v[l + 2]);
     if (!IsSafeIdentifier(table))
       throw EDatabaseFailure("UpdatePrintCount: '" + table + "' is not a table name");
     if (!IsSafeIdentifier(field) || field.find('.') != std::string::npos) {
       throw EDatabaseFailure("UpdatePrintCount: '" + field + "' is not a column name");
     }
+    std::vector<std::string> statements;
+    for (const std::string& condition : Conditions(v[l + 2]))
+      statements.push_back(PrintCountStatement(table, field, condition));
+    if (statements.size() == 1) return Variant(static_cast<int>(RunStatement(statements[0])));
+    std::int64_t changed = 0;
+    Db().Begin();
+    try {
+      for (const std::string& sql : statements) changed += RunStatement(sql);
+    } catch (...) {
+      Db().Rollback();
+      throw;
+    }
+    Db().Commit();
+    return Variant(static_cast<int>(changed));
+  }
+
+  std::vector<std::string> Conditions(const Variant& given) const {
+    if (!given.IsArray()) return {Ansi(given)};
+    std::vector<std::string> conditions;
+    for (int i = given.LowBound(); i <= given.HighBound(); ++i)
+      conditions.push_back(Ansi(given[i]));
+    return conditions;
+  }
+
+  // The increment for one condition, once the condition proved to be one condition on table.
+  std::string PrintCountStatement(const std::string& table, const std::string& field,
+                                  const std::string& condition) {
     // Without a condition the increment would reach every record of the table.
     if (Trim(condition).empty()) throw EDatabaseFailure("UpdatePrintCount: the condition is empty");
     try {
@@ -434,9 +452,12 @@ class TTallydClass1 final : public TDispatchBase {
                              UpperCase(table.substr(table.starts_with("$$") ? 2 : 0)) + ": " +
                              e.Message());
     }
-    std::string sql = Resolve("UPDATE " + table + " SET " + field + "=COALESCE(" + field +
-                              ",0)+1 WHERE " + condition);
-    return Variant(static_cast<int>(Timed(sql, [&] { return Db().Execute(sql, {}); })));
+    return Resolve("UPDATE " + table + " SET " + field + "=COALESCE(" + field + ",0)+1 WHERE " +
+                   condition);
+  }
+
+  std::int64_t RunStatement(const std::string& sql) {
+    return Timed(sql, [&] { return Db().Execute(sql, {}); });
   }
 
   // --- workflow sign-off ----------------------------------------------------------------

@@ -400,6 +400,34 @@ TEST_P(ServerObject, UpdatePrintCountIncrementsOnceAndRefusesBadNames) {
   EXPECT_EQ(PrintCount("QC01", "20240301001"), before + 1);
 }
 
+// A print sends the conditions of all its vouchers at once: each raise happens once per
+// condition (a record named twice rises twice), and a batch with a refused condition raises
+// nothing.
+TEST_P(ServerObject, UpdatePrintCountRaisesABatchOfConditionsTogether) {
+  Variant s = NewServer();
+  const int first = PrintCount("QC01", "20240301001");
+  const int second = PrintCount("QC01", "20240302001");
+  const auto batch = [](std::vector<Variant> conditions) {
+    return std::vector<Variant>{Variant::ArrayOf(
+        {Variant("$$GMPTD"), Variant("TD021"), Variant::ArrayOf(std::move(conditions))})};
+  };
+  const Variant one("TD001='QC01' and TD002='20240301001'");
+  const Variant two("TD001='QC01' and TD002='20240302001'");
+  EXPECT_EQ(s.Call("UpdatePrintCount", batch({one, two, one})).AsInteger(), 3);
+  EXPECT_EQ(PrintCount("QC01", "20240301001"), first + 2);
+  EXPECT_EQ(PrintCount("QC01", "20240302001"), second + 1);
+  try {
+    s.Call("UpdatePrintCount", batch({one, Variant("TD001 IN (SELECT MR001 FROM $$ADMMR)"), two}));
+    ADD_FAILURE() << "a batch with a refused condition";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(),
+                 "UpdatePrintCount: the condition is not one condition on GMPTD: it reads ADMMR");
+  }
+  EXPECT_EQ(PrintCount("QC01", "20240301001"), first + 2);
+  EXPECT_EQ(PrintCount("QC01", "20240302001"), second + 1);
+  EXPECT_EQ(s.Call("UpdatePrintCount", batch({})).AsInteger(), 0);
+}
+
 TEST_P(ServerObject, SignOffAnswersInBothExchanges) {
   Variant s = NewServer();
   std::string request =

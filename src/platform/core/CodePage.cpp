@@ -3,6 +3,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -74,10 +77,11 @@ bool PlainAscii(std::string_view text) {
   return true;
 }
 
-// The system's texts show what could not be decoded (U+FFFD, and SUB where asked) as "?".
-void ShowReplacementsAsQuestionMarks(std::string& utf8, bool subToo) {
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < utf8.size(); ++i, ++out) {
+// The system's texts show what could not be decoded (U+FFFD, and SUB where asked) as "?";
+// only the bytes from `from` on are looked at.
+void ShowReplacementsAsQuestionMarks(std::string& utf8, std::size_t from, bool subToo) {
+  std::size_t out = from;
+  for (std::size_t i = from; i < utf8.size(); ++i, ++out) {
     if (utf8.compare(i, 3, "\xEF\xBF\xBD") == 0) {
       utf8[out] = '?';
       i += 2;
@@ -88,30 +92,144 @@ void ShowReplacementsAsQuestionMarks(std::string& utf8, bool subToo) {
   utf8.resize(out);
 }
 
-// One pass between a code page and UTF-8, without a UTF-16 copy in between; `toUtf8` says
-// the direction. Undecodable input comes out as U+FFFD or SUB, which the callers turn to "?".
-std::string ConvertWithUtf8(UConverter* converter, std::string_view text, bool toUtf8,
-                            std::size_t capacity) {
-  std::string result(capacity, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
+// The UTF-8 side of every one-pass conversion, kept open per thread like the code pages'
+// converters (with ICU's own substitution, unlike those).
+UConverter* Utf8Side() {
+  thread_local ConverterPtr utf8 = [] {
     UErrorCode status = U_ZERO_ERROR;
-    ucnv_reset(converter);
-    int32_t length = toUtf8 ? ucnv_toAlgorithmic(UCNV_UTF8, converter, result.data(),
-                                                 static_cast<int32_t>(result.size()), text.data(),
-                                                 static_cast<int32_t>(text.size()), &status)
-                            : ucnv_fromAlgorithmic(converter, UCNV_UTF8, result.data(),
-                                                   static_cast<int32_t>(result.size()), text.data(),
-                                                   static_cast<int32_t>(text.size()), &status);
+    return ConverterPtr(ucnv_open("UTF-8", &status));
+  }();
+  return utf8.get();
+}
+
+// Appends text converted in one pass, without a UTF-16 copy in between (ICU pivots through a
+// buffer on the stack) and without opening a converter per call. Undecodable input comes out
+// as U+FFFD or SUB, which the callers turn to "?".
+void AppendConverted(std::string& out, UConverter* target, UConverter* source,
+                     std::string_view text, std::size_t capacity) {
+  const std::size_t start = out.size();
+  UChar pivot[512];
+  UChar* pivotSource = pivot;
+  UChar* pivotTarget = pivot;
+  const char* from = text.data();
+  std::size_t written = start;
+  out.resize(start + capacity);
+  for (bool reset = true;; reset = false) {
+    char* to = out.data() + written;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_convertEx(target, source, &to, out.data() + out.size(), &from, text.data() + text.size(),
+                   pivot, &pivotSource, &pivotTarget, pivot + std::size(pivot), reset, true,
+                   &status);
+    written = static_cast<std::size_t>(to - out.data());
     if (status == U_BUFFER_OVERFLOW_ERROR) {
-      result.assign(static_cast<std::size_t>(length) + 1, '\0');
+      out.resize(out.size() + capacity);
       continue;
     }
-    if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) break;
-    result.resize(static_cast<std::size_t>(length));
-    return result;
+    if (U_FAILURE(status)) {
+      out.resize(start);
+      out.append(text.size(), '?');
+      return;
+    }
+    out.resize(written);
+    return;
   }
-  return std::string(text.size(), '?');
 }
+
+// UTF-8 into a double-byte code page (936, 950) character by character from a table of the
+// Basic Multilingual Plane that ICU fills as texts bring new characters: a data packet repeats
+// a few thousand characters many times over, and a table look-up is far cheaper than a
+// conversion call per text. An entry is 0 while unknown, 0x100 + byte for one byte, lead and
+// trail byte for two, kNeedsIcu for what the table cannot hold. Entries are atomic because
+// every server thread shares the table; racing writers write the same value.
+class TDoubleByteTable {
+ public:
+  explicit TDoubleByteTable(int codePage) : codePage_(codePage) {}
+
+  static TDoubleByteTable* For(int codePage) {
+    if (codePage != kCodePageGB && codePage != kCodePageBig5) return nullptr;
+    static TDoubleByteTable gb(kCodePageGB);
+    static TDoubleByteTable big5(kCodePageBig5);
+    return codePage == kCodePageGB ? &gb : &big5;
+  }
+
+  // Appends the text converted, or appends nothing and returns false when the text is not
+  // well-formed UTF-8 of the BMP (ICU then decides what its broken bytes become).
+  bool Append(std::string& out, std::string_view utf8) {
+    const std::size_t start = out.size();
+    // A character of one to three UTF-8 bytes takes one or two here: never more bytes.
+    out.resize(start + utf8.size());
+    char* to = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = p + utf8.size();
+    while (p < end) {
+      char32_t c = 0;
+      if (!Decode(p, end, c)) break;
+      std::uint16_t e = Entry(static_cast<char16_t>(c));
+      if (e == kNeedsIcu) break;
+      if (e >= 0x200) *to++ = static_cast<char>(e >> 8);
+      *to++ = static_cast<char>(e & 0xFF);
+    }
+    out.resize(p == end ? static_cast<std::size_t>(to - out.data()) : start);
+    return p == end;
+  }
+
+ private:
+  static constexpr std::uint16_t kNeedsIcu = 0xFFFF;
+
+  // One well-formed character of one to three bytes, not a surrogate, not overlong.
+  static bool Decode(const unsigned char*& p, const unsigned char* end, char32_t& c) {
+    const unsigned char b = *p;
+    const auto trail = [&](std::ptrdiff_t i) {
+      return p + i < end && (p[i] & 0xC0) == 0x80 ? static_cast<char32_t>(p[i] & 0x3F)
+                                                  : char32_t(0x110000);
+    };
+    if (b < 0x80) {
+      c = b;
+      p += 1;
+      return true;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+      const char32_t t1 = trail(1);
+      if (t1 > 0x3F) return false;
+      c = (static_cast<char32_t>(b & 0x1F) << 6) | t1;
+      p += 2;
+      return true;
+    }
+    if (b >= 0xE0 && b <= 0xEF) {
+      const char32_t t1 = trail(1);
+      const char32_t t2 = trail(2);
+      if (t1 > 0x3F || t2 > 0x3F) return false;
+      c = (static_cast<char32_t>(b & 0x0F) << 12) | (t1 << 6) | t2;
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return false;
+      p += 3;
+      return true;
+    }
+    return false;
+  }
+
+  std::uint16_t Entry(char16_t c) {
+    std::uint16_t e = entries_[c].load(std::memory_order_relaxed);
+    if (e != 0) return e;
+    char bytes[8];
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ConverterFor(codePage_);
+    ucnv_reset(converter);
+    const int32_t n = ucnv_fromUChars(converter, bytes, sizeof bytes, &c, 1, &status);
+    if (U_FAILURE(status) || n < 1 || n > 2 || (n == 2 && static_cast<unsigned char>(bytes[0]) < 2))
+      e = kNeedsIcu;
+    else if (n == 1)
+      e = static_cast<std::uint16_t>(0x100 | static_cast<unsigned char>(bytes[0]));
+    else
+      e = static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[0]) << 8) |
+                                     static_cast<unsigned char>(bytes[1]));
+    if (e == 0xFFFF) e = kNeedsIcu;
+    entries_[c].store(e, std::memory_order_relaxed);
+    return e;
+  }
+
+  int codePage_;
+  std::array<std::atomic<std::uint16_t>, 0x10000> entries_{};
+};
 
 }  // namespace
 
@@ -206,17 +324,29 @@ std::string WideToUtf8(std::u16string_view text) {
 std::string AnsiToUtf8(std::string_view text, int codePage) {
   int cp = Resolve(codePage);
   if (AsciiCompatible(cp) && PlainAscii(text)) return std::string(text);
-  std::string utf8 = ConvertWithUtf8(ConverterFor(cp), text, true, text.size() * 3 + 1);
-  ShowReplacementsAsQuestionMarks(utf8, true);
+  std::string utf8;
+  AppendConverted(utf8, Utf8Side(), ConverterFor(cp), text, text.size() * 3 + 1);
+  ShowReplacementsAsQuestionMarks(utf8, 0, true);
   return utf8;
 }
 
 std::string Utf8ToAnsi(std::string_view text, int codePage) {
-  int cp = Resolve(codePage);
-  if (AsciiCompatible(cp) && PlainAscii(text)) return std::string(text);
-  std::string ansi = ConvertWithUtf8(ConverterFor(cp), text, false, text.size() + 1);
-  if (cp == kCodePageUtf8) ShowReplacementsAsQuestionMarks(ansi, false);
+  std::string ansi;
+  AppendUtf8AsAnsi(ansi, text, codePage);
   return ansi;
+}
+
+void AppendUtf8AsAnsi(std::string& out, std::string_view text, int codePage) {
+  int cp = Resolve(codePage);
+  if (AsciiCompatible(cp) && PlainAscii(text)) {
+    out.append(text);
+    return;
+  }
+  if (TDoubleByteTable* table = TDoubleByteTable::For(cp); table && table->Append(out, text))
+    return;
+  const std::size_t start = out.size();
+  AppendConverted(out, ConverterFor(cp), Utf8Side(), text, text.size() + 1);
+  if (cp == kCodePageUtf8) ShowReplacementsAsQuestionMarks(out, start, false);
 }
 
 std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodePage) {

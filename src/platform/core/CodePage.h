@@ -25,6 +25,8 @@ std::u16string AnsiToWide(std::string_view text, int codePage = 0);
 std::string WideToAnsi(std::u16string_view text, int codePage = 0);
 std::string AnsiToUtf8(std::string_view text, int codePage = 0);
 std::string Utf8ToAnsi(std::string_view text, int codePage = 0);
+// Utf8ToAnsi appending to `out`: a packet of many texts is written without a string per text.
+void AppendUtf8AsAnsi(std::string& out, std::string_view text, int codePage = 0);
 std::u16string Utf8ToWide(std::string_view text);
 std::string WideToUtf8(std::u16string_view text);
 std::string ConvertCodePage(std::string_view text, int fromCodePage, int toCodePage);

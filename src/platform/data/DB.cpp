@@ -113,9 +113,14 @@ void TField::Bind(const TFieldDesc& desc, int index) {
   index_ = index;
 }
 
-Variant TField::Value() const {
-  if (dataSet_ == nullptr || index_ < 0) return Variant::Null();
+const Variant& TField::Current() const {
+  static const Variant kNull = Variant::Null();
+  if (dataSet_ == nullptr || index_ < 0) return kNull;
   return dataSet_->CurrentValue(index_);
+}
+
+Variant TField::Value() const {
+  return Current();
 }
 
 void TField::SetValue(Variant value) {
@@ -126,21 +131,21 @@ void TField::SetValue(Variant value) {
 }
 
 bool TField::IsNull() const {
-  Variant v = Value();
+  const Variant& v = Current();
   return v.IsNull() || v.IsEmpty();
 }
 
 std::string TField::AsString() const {
-  return VarToStr(Value());
+  return VarToStr(Current());
 }
 
 int TField::AsInteger() const {
-  Variant v = Value();
+  const Variant& v = Current();
   return v.IsNull() ? 0 : v.AsInteger();
 }
 
 double TField::AsFloat() const {
-  Variant v = Value();
+  const Variant& v = Current();
   return v.IsNull() ? 0 : v.AsDouble();
 }
 

@@ -84,6 +84,8 @@ class TField : public TComponent {
   void ForgetDataSet() { dataSet_ = nullptr; }
 
  private:
+  // The cell under the cursor, read in place: a report reads many, and a copy of each costs.
+  const Variant& Current() const;
   std::string GetText(bool displayText) const;
   TDataSet* dataSet_ = nullptr;
   TFieldDesc desc_;

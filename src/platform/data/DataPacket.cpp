@@ -1,5 +1,8 @@
 #include "platform/data/DataPacket.h"
 
+#include <cstring>
+
+#include "platform/core/CodePage.h"
 #include "platform/data/WireProtocol.h"
 
 namespace nv {
@@ -11,6 +14,14 @@ enum CellTag : std::uint8_t { kNull = 0, kText = 1, kInteger = 2, kFloat = 3 };
 
 void PutU32At(std::string& s, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+// Little-endian, appended in one step: a packet is millions of cells.
+template <int N>
+void AppendLittleEndian(std::string& s, std::uint64_t v) {
+  char bytes[N];
+  for (int i = 0; i < N; ++i) bytes[i] = static_cast<char>(v >> (8 * i));
+  s.append(bytes, N);
 }
 }  // namespace
 
@@ -36,22 +47,28 @@ void DataPacketWriter::Null() {
 
 void DataPacketWriter::Text(std::string_view text) {
   bytes_.push_back(static_cast<char>(kText));
-  std::uint32_t n = static_cast<std::uint32_t>(text.size());
-  for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<char>(n >> (8 * i)));
+  AppendLittleEndian<4>(bytes_, static_cast<std::uint32_t>(text.size()));
   bytes_.append(text);
+}
+
+void DataPacketWriter::TextFromUtf8(std::string_view utf8, int codePage) {
+  bytes_.push_back(static_cast<char>(kText));
+  const std::size_t lengthAt = bytes_.size();
+  bytes_.append(4, '\0');
+  AppendUtf8AsAnsi(bytes_, utf8, codePage);
+  PutU32At(bytes_, lengthAt, static_cast<std::uint32_t>(bytes_.size() - lengthAt - 4));
 }
 
 void DataPacketWriter::Integer(std::int64_t value) {
   bytes_.push_back(static_cast<char>(kInteger));
-  auto u = static_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i) bytes_.push_back(static_cast<char>(u >> (8 * i)));
+  AppendLittleEndian<8>(bytes_, static_cast<std::uint64_t>(value));
 }
 
 void DataPacketWriter::Float(double value) {
-  wire::Writer w;
-  w.F64(value);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
   bytes_.push_back(static_cast<char>(kFloat));
-  bytes_.append(w.Bytes());
+  AppendLittleEndian<8>(bytes_, bits);
 }
 
 std::string DataPacketWriter::Finish() {
@@ -140,10 +157,8 @@ void SkipCell(wire::Reader& r) {
       r.TextView();
       return;
     case kInteger:
-      r.I64();
-      return;
     case kFloat:
-      r.F64();
+      r.Skip(8);
       return;
     default:
       throw EWireError("unknown cell tag");

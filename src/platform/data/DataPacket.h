@@ -40,6 +40,8 @@ class DataPacketWriter {
   explicit DataPacketWriter(const std::vector<TFieldDesc>& fields);
   void Null();
   void Text(std::string_view text);
+  // A UTF-8 text written in the code page, converted straight into the packet.
+  void TextFromUtf8(std::string_view utf8, int codePage);
   void Integer(std::int64_t value);
   void Float(double value);
   void EndRow() { ++rows_; }

@@ -128,32 +128,8 @@ void Writer::Var(const Variant& value, int depth) {
   throw EWireError("variant type " + IntToStr(static_cast<int>(t)) + " cannot be sent");
 }
 
-const char* Reader::Take(std::size_t count) {
-  if (count > Left()) throw EWireError("payload ends early");
-  const char* at = p_;
-  p_ += count;
-  return at;
-}
-
-std::uint8_t Reader::U8() {
-  return static_cast<std::uint8_t>(*Take(1));
-}
-
-std::uint16_t Reader::U16() {
-  const char* p = Take(2);
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
-                                    (static_cast<unsigned char>(p[1]) << 8));
-}
-
-std::uint32_t Reader::U32() {
-  return LoadU32(Take(4));
-}
-
-std::int64_t Reader::I64() {
-  const char* p = Take(8);
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
-  return static_cast<std::int64_t>(v);
+void Reader::EndsEarly() {
+  throw EWireError("payload ends early");
 }
 
 double Reader::F64() {
@@ -161,16 +137,6 @@ double Reader::F64() {
   double v = 0;
   std::memcpy(&v, &bits, sizeof v);
   return v;
-}
-
-std::string_view Reader::TextView() {
-  std::uint32_t n = U32();
-  const char* p = Take(n);
-  return {p, n};
-}
-
-std::string Reader::Text() {
-  return std::string(TextView());
 }
 
 Variant Reader::Var(int depth) {

@@ -69,14 +69,19 @@ class Reader {
  public:
   explicit Reader(std::string_view bytes)
       : p_(bytes.data()), end_(bytes.data() + bytes.size()), emptyDimensionsLeft_(bytes.size()) {}
-  std::uint8_t U8();
-  std::uint16_t U16();
-  std::uint32_t U32();
+  // The scalar reads are inline: a data packet of 100,000 records is millions of them.
+  std::uint8_t U8() { return static_cast<std::uint8_t>(*Take(1)); }
+  std::uint16_t U16() { return static_cast<std::uint16_t>(Load(Take(2), 2)); }
+  std::uint32_t U32() { return static_cast<std::uint32_t>(Load(Take(4), 4)); }
   std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
-  std::int64_t I64();
+  std::int64_t I64() { return static_cast<std::int64_t>(Load(Take(8), 8)); }
   double F64();
-  std::string Text();
-  std::string_view TextView();
+  std::string Text() { return std::string(TextView()); }
+  std::string_view TextView() {
+    std::uint32_t n = U32();
+    return {Take(n), n};
+  }
+  void Skip(std::size_t count) { Take(count); }
   Variant Var(int depth = 0);
   std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
   bool AtEnd() const { return p_ == end_; }
@@ -84,7 +89,19 @@ class Reader {
   void ExpectEnd(const char* what) const;
 
  private:
-  const char* Take(std::size_t count);
+  const char* Take(std::size_t count) {
+    if (count > Left()) EndsEarly();
+    const char* at = p_;
+    p_ += count;
+    return at;
+  }
+  [[noreturn]] static void EndsEarly();
+  // Little-endian, whatever the machine.
+  static std::uint64_t Load(const char* p, int count) {
+    std::uint64_t v = 0;
+    for (int i = count - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+  }
   Variant Array(int depth);
   const char* p_;
   const char* end_;

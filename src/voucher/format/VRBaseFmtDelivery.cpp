@@ -168,7 +168,22 @@ void TfrmVRBaseFmt::ShowSendButtons(TfrmVRPreview& preview, std::vector<TMenuIte
 
 TPrintResult TfrmVRBaseFmt::PrintVoucher() {
   QuickRep1->ReportTitle = ConvertUI(QuickRep1->ReportTitle);
-  TPrintResult result = QuickRep1->Print();
+  collectPrintCounts_ = true;
+  TPrintResult result;
+  try {
+    result = QuickRep1->Print();
+  } catch (...) {
+    // The vouchers rendered before the failure keep their raised counts; the print is
+    // reported as failed whatever sending them does.
+    collectPrintCounts_ = false;
+    try {
+      SendCollectedPrintCounts();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  collectPrintCounts_ = false;
+  SendCollectedPrintCounts();
   // the printer knows sheets; how many vouchers they hold is the layout's to say
   if (!result.Cancelled) SetLastDeliveryVouchers(PrintedVouchers());
   return result;

@@ -121,10 +121,43 @@ int TfrmVRBaseFmt::RunSQL(const std::string& text) {
 
 void TfrmVRBaseFmt::IncreasePrintCount(const Variant& arguments) {
   if (PrintMode == 0) return;
+  if (collectPrintCounts_) {
+    collectedPrintCounts_.push_back(arguments);
+    return;
+  }
+  SendPrintCount(arguments);
+}
+
+void TfrmVRBaseFmt::SendPrintCount(const Variant& arguments) {
   TfrmBaseGene* option = OptionForm();
   if (option == nullptr || option->AppServer().IsEmpty()) return;
   std::vector<Variant> args{arguments};
   option->AppServer().CallRef(AppServerCall::UpdatePrintCount, args);
+}
+
+void TfrmVRBaseFmt::SendCollectedPrintCounts() {
+  const std::vector<Variant> collected = std::move(collectedPrintCounts_);
+  collectedPrintCounts_.clear();
+  const auto part = [](const Variant& raise, int i) { return raise[raise.LowBound() + i]; };
+  const auto batchable = [](const Variant& raise) {
+    return raise.IsArray() && raise.DimCount() == 1 && raise.ElementCount() == 3;
+  };
+  for (std::size_t i = 0; i < collected.size();) {
+    const Variant& first = collected[i];
+    std::size_t end = i + 1;
+    while (batchable(first) && end < collected.size() && batchable(collected[end]) &&
+           part(collected[end], 0) == part(first, 0) && part(collected[end], 1) == part(first, 1))
+      ++end;
+    if (end - i == 1) {
+      SendPrintCount(first);
+    } else {
+      std::vector<Variant> conditions;
+      for (std::size_t k = i; k < end; ++k) conditions.push_back(part(collected[k], 2));
+      SendPrintCount(Variant::ArrayOf(
+          {part(first, 0), part(first, 1), Variant::ArrayOf(std::move(conditions))}));
+    }
+    i = end;
+  }
 }
 
 // ---- Report events ---------------------------------------------------------------------

@@ -158,6 +158,7 @@ class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
   std::string SysParam(const std::string& name) const;
   int RunSQL(const std::string& text);
   // The server's print-count raise for [table, column, condition]; nothing while previewing.
+  // While PrintVoucher renders, the raises are collected and sent when it is done.
   void IncreasePrintCount(const Variant& arguments);
   // The option form that owns this format form (nullptr when it has none).
   TfrmBaseGene* OptionForm() const;
@@ -306,7 +307,13 @@ class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
   T* NewDeliveryDialog();
 
  private:
+  void SendPrintCount(const Variant& arguments);
+  // One call per run of raises of the same table and column, their conditions in one array:
+  // the server raises them in one transaction instead of one write per voucher.
+  void SendCollectedPrintCounts();
   TQRProgressForm* progress_ = nullptr;  // while PrepareReport renders
+  bool collectPrintCounts_ = false;      // while PrintVoucher renders
+  std::vector<Variant> collectedPrintCounts_;
   // The list view a drag comes from (nullptr: a tool button or anything else).
   static TListView* DragListView(TObject* source);
   bool layoutLoaded_ = false;

@@ -72,6 +72,30 @@ TEST(CodePage, OnePassToAndFromUtf8AgreesWithTheWayThroughUtf16) {
   }
 }
 
+// Every character of the Basic Multilingual Plane, in a text long enough that the conversion
+// pivots more than once, and again once the double-byte code pages know the characters; also
+// appended behind text already there.
+TEST(CodePage, EveryBmpCharacterConvertsAsTheWayThroughUtf16) {
+  std::u16string all;
+  for (char32_t c = 1; c < 0x10000; ++c) {
+    if (c < 0xD800 || c > 0xDFFF) all.push_back(static_cast<char16_t>(c));
+  }
+  const std::string utf8 = WideToUtf8(all);
+  for (int cp : {kCodePageGB, kCodePageBig5, kCodePageUS, 1252}) {
+    SCOPED_TRACE(cp);
+    const std::string expected = WideToAnsi(all, cp);
+    EXPECT_EQ(Utf8ToAnsi(utf8, cp), expected);
+    EXPECT_EQ(Utf8ToAnsi(utf8, cp), expected);
+    std::string appended = "head";
+    AppendUtf8AsAnsi(appended, utf8, cp);
+    EXPECT_EQ(appended, "head" + expected);
+    // A broken byte late in a text the table had started on leaves nothing of that start.
+    appended = "head";
+    AppendUtf8AsAnsi(appended, "\xE6\xB8\x85\xE5\x9C\xBA\xFF", cp);
+    EXPECT_EQ(appended, "head" + WideToAnsi(Utf8ToWide("\xE6\xB8\x85\xE5\x9C\xBA\xFF"), cp));
+  }
+}
+
 TEST(CodePage, SystemCodePageComesFromTheSettingThenTheEnvironment) {
   SetSystemCodePage(0);
   ::setenv("BATON_ACP", "950", 1);
