@@ -418,5 +418,30 @@ TEST_F(DeliverySuite, PrintingRaisesPrintCountsOnceAndPreviewingNever) {
   }
 }
 
+// A print sends its vouchers' counts to the server when it is done; when the server cannot
+// raise them the print fails, rather than pass for counted.
+TEST_F(DeliverySuite, APrintWhoseCountsCannotBeRaisedFails) {
+  SetFilePrinterFolder(TempFolder("printer"));
+  std::vector<int> before;
+  for (const auto& [type, number] : kThreeKeys)
+    before.push_back(StrToIntDef(PrintCount(type, number), -9));
+  auto* form = NewFormat();
+  form->PrintMode = 1;
+  form->QuickRep1->PrinterSettings()->PrinterIndex = PrinterIndexOf(kFilePrinterName);
+  ASSERT_EQ(form->OpenData(demo::LineClearanceStatement(kThree)), 1);
+  const auto connect = [&](const std::string& database) {
+    Host()->AppServer().Call("Connect",
+                             {Variant::ArrayOf({Variant("QCPR31"), Variant("DS"), Variant("A01"),
+                                                Variant(database), Variant("GMPTD")})});
+  };
+  // The server loses its company database once the records are read.
+  EXPECT_THROW(connect("NOSUCH"), std::exception);
+  EXPECT_THROW(form->PrintVoucher(), std::exception);
+  connect(DatabaseName());
+  for (std::size_t i = 0; i < kThreeKeys.size(); ++i)
+    EXPECT_EQ(StrToIntDef(PrintCount(kThreeKeys[i].first, kThreeKeys[i].second), -1), before[i]);
+  form->Free();
+}
+
 }  // namespace
 }  // namespace nv::testing
