@@ -12,6 +12,7 @@
 
 #include "platform/core/CodePage.h"
 #include "platform/graphics/PageFonts.h"
+#include "platform/graphics/PaintTarget.h"
 
 namespace nv {
 
@@ -586,17 +587,12 @@ std::string TextUtf8Of(const TEmfRecord& r, const TEmfFont& font) {
   return r.Type == EMR_EXTTEXTOUTW ? r.Text : AnsiToUtf8(r.Text, CodePageOfCharset(font.Charset));
 }
 
-void SetColor(cairo_t* cr, TPageColor c) {
-  cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                       ((c >> 16) & 0xFF) / 255.0);
-}
-
 class TPlayer {
  public:
-  TPlayer(const TMetafile& emf, cairo_t* cr, TTextPainter& painter, double x, double y, double w,
-          double h)
-      : emf_(emf), cr_(cr), painter_(painter), objects_(emf.HandleCount()) {
-    cairo_get_matrix(cr, &base_);
+  TPlayer(const TMetafile& emf, TPaintTarget& target, TTextPainter& painter, double x, double y,
+          double w, double h)
+      : emf_(emf), cr_(target), painter_(painter), objects_(emf.HandleCount()) {
+    base_ = target.Matrix();
     // Frame (0.01 mm) in reference-device pixels, stretched over the destination.
     double pxX = double(emf.DevicePixels().X) / emf.DeviceMicrometers().X * 10;
     double pxY = double(emf.DevicePixels().Y) / emf.DeviceMicrometers().Y * 10;
@@ -609,7 +605,7 @@ class TPlayer {
   }
 
   void Run() {
-    cairo_save(cr_);
+    cr_.Save();
     int depth = 0;
     const auto& records = emf_.Records();
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -617,8 +613,8 @@ class TPlayer {
                         records[i + 2].Type == EMR_LINETO;
       Step(records[i], depth);
     }
-    while (depth-- > 0) cairo_restore(cr_);
-    cairo_restore(cr_);
+    while (depth-- > 0) cr_.Restore();
+    cr_.Restore();
   }
 
  private:
@@ -665,38 +661,38 @@ class TPlayer {
     cairo_matrix_t m;
     cairo_matrix_multiply(&m, &logical, &dest_);
     cairo_matrix_multiply(&m, &m, &base_);
-    cairo_set_matrix(cr_, &m);
+    cr_.SetMatrix(m);
   }
 
   void Stroke() {
     if (dc_.Pen.Style == PS_NULL) {
-      cairo_new_path(cr_);
+      cr_.NewPath();
       return;
     }
     double w = dc_.Pen.Width, dy = 0;
     if (w <= 0) {  // a cosmetic pen: one device pixel at any size
       w = 1;
-      cairo_device_to_user_distance(cr_, &w, &dy);
+      cr_.DeviceToUserDistance(w, dy);
       w = std::fabs(w);
     }
-    cairo_set_line_width(cr_, w);
+    cr_.SetLineWidth(w);
     static const double kDash[] = {6, 3};
     static const double kDot[] = {1, 2};
     if (dc_.Pen.Style == PS_DASH) {
-      cairo_set_dash(cr_, kDash, 2, 0);
+      cr_.SetDash(kDash, 2);
     } else if (dc_.Pen.Style == PS_DOT) {
-      cairo_set_dash(cr_, kDot, 2, 0);
+      cr_.SetDash(kDot, 2);
     } else {
-      cairo_set_dash(cr_, nullptr, 0, 0);
+      cr_.SetDash(nullptr, 0);
     }
-    SetColor(cr_, dc_.Pen.Color);
-    cairo_stroke(cr_);
+    cr_.SetColor(dc_.Pen.Color);
+    cr_.Stroke();
   }
 
   void FillAndStroke() {
     if (dc_.Brush.Style != BS_NULL) {
-      SetColor(cr_, dc_.Brush.Color);
-      cairo_fill_preserve(cr_);
+      cr_.SetColor(dc_.Brush.Color);
+      cr_.Fill(true);
     }
     Stroke();
   }
@@ -704,16 +700,16 @@ class TPlayer {
   // Lines of thin pens fall on pixel centres, as the screen draws them: sharp rulings.
   void Point(double x, double y, bool move, bool snap) {
     if (snap && dc_.Pen.Width <= 1) {
-      cairo_user_to_device(cr_, &x, &y);
+      cr_.UserToDevice(x, y);
       // The frame is kept in 0.01 mm, so a point may land a hair short of its pixel.
       x = std::floor(x + 0.02) + 0.5;
       y = std::floor(y + 0.02) + 0.5;
-      cairo_device_to_user(cr_, &x, &y);
+      cr_.DeviceToUser(x, y);
     }
     if (move) {
-      cairo_move_to(cr_, x, y);
+      cr_.MoveTo(x, y);
     } else {
-      cairo_line_to(cr_, x, y);
+      cr_.LineTo(x, y);
     }
   }
 
@@ -723,7 +719,7 @@ class TPlayer {
     for (std::size_t i = from + 1; i < from + count; ++i) {
       Point(points[i].X, points[i].Y, false, !close);
     }
-    if (close) cairo_close_path(cr_);
+    if (close) cr_.ClosePath();
   }
 
   void Select(std::uint32_t handle) {
@@ -740,25 +736,25 @@ class TPlayer {
     bool updateCp = dc_.TextAlign & TA_UPDATECP;
     double lx = updateCp ? dc_.CurX : r.A[0], ly = updateCp ? dc_.CurY : r.A[1];
     const std::uint32_t ETO_OPAQUE = 2, ETO_CLIPPED = 4;
-    cairo_save(cr_);
+    cr_.Save();
     if (r.A[2] & (ETO_OPAQUE | ETO_CLIPPED)) {
-      cairo_rectangle(cr_, r.A[3], r.A[4], double(r.A[5]) - r.A[3], double(r.A[6]) - r.A[4]);
+      cr_.Rectangle(r.A[3], r.A[4], double(r.A[5]) - r.A[3], double(r.A[6]) - r.A[4]);
       if (r.A[2] & ETO_OPAQUE) {
-        SetColor(cr_, dc_.BkColor);
-        cairo_fill_preserve(cr_);
+        cr_.SetColor(dc_.BkColor);
+        cr_.Fill(true);
       }
-      if (r.A[2] & ETO_CLIPPED) cairo_clip(cr_);
-      cairo_new_path(cr_);
+      if (r.A[2] & ETO_CLIPPED) cr_.Clip();
+      cr_.NewPath();
     }
     // Text stands upright whichever way the mapping turns the axes.
     double dx = lx, dy = ly, sx = 1, sy = 0, tx = 0, ty = 1;
-    cairo_user_to_device(cr_, &dx, &dy);
-    cairo_user_to_device_distance(cr_, &sx, &sy);
-    cairo_user_to_device_distance(cr_, &tx, &ty);
+    cr_.UserToDevice(dx, dy);
+    cr_.UserToDeviceDistance(sx, sy);
+    cr_.UserToDeviceDistance(tx, ty);
     double scaleX = std::hypot(sx, sy), scaleY = std::hypot(tx, ty);
-    cairo_identity_matrix(cr_);
-    cairo_translate(cr_, dx, dy);
-    cairo_scale(cr_, scaleX, scaleY);
+    cr_.IdentityMatrix();
+    cr_.Translate(dx, dy);
+    cr_.Scale(scaleX, scaleY);
     TTextExtent extent = painter_.Measure(font, utf8);
     double x = 0, y = 0;
     std::uint32_t h = dc_.TextAlign & TA_CENTER;
@@ -774,43 +770,41 @@ class TPlayer {
       y = -extent.Height;
     }
     if (dc_.BkMode == OPAQUE && !(r.A[2] & ETO_OPAQUE)) {
-      SetColor(cr_, dc_.BkColor);
-      cairo_rectangle(cr_, x, y, extent.Width, extent.Height);
-      cairo_fill(cr_);
+      cr_.SetColor(dc_.BkColor);
+      cr_.Rectangle(x, y, extent.Width, extent.Height);
+      cr_.Fill();
     }
-    SetColor(cr_, dc_.TextColor);
-    painter_.Draw(cr_, font, utf8, x, y);
-    cairo_restore(cr_);
+    cr_.SetColor(dc_.TextColor);
+    cr_.Text(painter_, font, utf8, x, y);
+    cr_.Restore();
     if (updateCp) dc_.CurX += (h == TA_RIGHT ? -extent.Width : extent.Width) / scaleX;
   }
 
   void Bitmap(const TEmfRecord& r) {
     const std::int32_t PATCOPY = 0xF00021, BLACKNESS = 0x42, WHITENESS = 0xFF0062;
-    cairo_save(cr_);
-    cairo_rectangle(cr_, r.A[0], r.A[1], r.A[2], r.A[3]);
+    cr_.Save();
+    cr_.Rectangle(r.A[0], r.A[1], r.A[2], r.A[3]);
     if (!r.Bitmap) {
       if (r.A[8] == PATCOPY || r.A[8] == BLACKNESS || r.A[8] == WHITENESS) {
-        SetColor(cr_, r.A[8] == PATCOPY ? dc_.Brush.Color : r.A[8] == BLACKNESS ? 0 : 0xFFFFFF);
-        cairo_fill(cr_);
+        cr_.SetColor(r.A[8] == PATCOPY ? dc_.Brush.Color : r.A[8] == BLACKNESS ? 0 : 0xFFFFFF);
+        cr_.Fill();
       }
-      cairo_restore(cr_);
+      cr_.Restore();
       return;
     }
-    cairo_clip(cr_);
+    cr_.Clip();
     const TEmfBitmap& bmp = *r.Bitmap;
     double srcW = r.A[6] ? r.A[6] : bmp.Width, srcH = r.A[7] ? r.A[7] : bmp.Height;
     // The source rectangle counts rows from the bottom of a bottom-up bitmap; ours are
     // turned top-down, and the source of captions and rulings is the whole bitmap.
-    cairo_translate(cr_, r.A[0], r.A[1]);
-    cairo_scale(cr_, r.A[2] / srcW, r.A[3] / srcH);
-    cairo_set_source_surface(cr_, bmp.Surface(), -r.A[4], -r.A[5]);
+    cr_.Translate(r.A[0], r.A[1]);
+    cr_.Scale(r.A[2] / srcW, r.A[3] / srcH);
     // Enlarged bitmaps keep their pixels square, as the screen stretches them.
     double ux = 1, uy = 0;
-    cairo_user_to_device_distance(cr_, &ux, &uy);
-    cairo_pattern_set_filter(cairo_get_source(cr_),
-                             std::hypot(ux, uy) > 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-    cairo_paint(cr_);
-    cairo_restore(cr_);
+    cr_.UserToDeviceDistance(ux, uy);
+    cr_.Pixels({bmp.Pixels.data(), bmp.Width, bmp.Height, bmp.Surface()}, -r.A[4], -r.A[5],
+               std::hypot(ux, uy) > 1);
+    cr_.Restore();
   }
 
   void Step(const TEmfRecord& r, int& depth) {
@@ -852,7 +846,7 @@ class TPlayer {
         break;
       case EMR_SAVEDC:
         saved_.push_back(dc_);
-        cairo_save(cr_);
+        cr_.Save();
         ++depth;
         break;
       case EMR_RESTOREDC: {
@@ -862,7 +856,7 @@ class TPlayer {
           for (int i = 0; i < back; ++i) {
             dc_ = saved_.back();
             saved_.pop_back();
-            cairo_restore(cr_);
+            cr_.Restore();
             --depth;
           }
         }
@@ -899,8 +893,8 @@ class TPlayer {
         break;
       case EMR_INTERSECTCLIPRECT:
         Apply();
-        cairo_rectangle(cr_, r.A[0], r.A[1], double(r.A[2]) - r.A[0], double(r.A[3]) - r.A[1]);
-        cairo_clip(cr_);
+        cr_.Rectangle(r.A[0], r.A[1], double(r.A[2]) - r.A[0], double(r.A[3]) - r.A[1]);
+        cr_.Clip();
         break;
       case EMR_LINETO:
         Apply();
@@ -915,16 +909,16 @@ class TPlayer {
       case EMR_ELLIPSE:
         Apply();
         if (r.Type == EMR_RECTANGLE) {
-          cairo_rectangle(cr_, r.A[0], r.A[1], double(r.A[2]) - r.A[0], double(r.A[3]) - r.A[1]);
+          cr_.Rectangle(r.A[0], r.A[1], double(r.A[2]) - r.A[0], double(r.A[3]) - r.A[1]);
         } else {
-          cairo_save(cr_);
-          cairo_translate(cr_, (double(r.A[0]) + r.A[2]) / 2.0, (double(r.A[1]) + r.A[3]) / 2.0);
+          cr_.Save();
+          cr_.Translate((double(r.A[0]) + r.A[2]) / 2.0, (double(r.A[1]) + r.A[3]) / 2.0);
           double rx = (double(r.A[2]) - r.A[0]) / 2.0, ry = (double(r.A[3]) - r.A[1]) / 2.0;
           if (rx != 0 && ry != 0) {
-            cairo_scale(cr_, rx, ry);
-            cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
+            cr_.Scale(rx, ry);
+            cr_.UnitCircle();
           }
-          cairo_restore(cr_);
+          cr_.Restore();
         }
         FillAndStroke();
         break;
@@ -969,7 +963,7 @@ class TPlayer {
   }
 
   const TMetafile& emf_;
-  cairo_t* cr_;
+  TPaintTarget& cr_;
   TTextPainter& painter_;
   bool segmentFollows_ = false;  // the next records move and draw a line in the same pen
   std::vector<TObject> objects_;
@@ -981,9 +975,15 @@ class TPlayer {
 
 }  // namespace
 
+void TMetafile::Play(TPaintTarget& target, TTextPainter& painter, double x, double y, double width,
+                     double height) const {
+  TPlayer(*this, target, painter, x, y, width, height).Run();
+}
+
 void TMetafile::Play(cairo_t* cr, TTextPainter& painter, double x, double y, double width,
                      double height) const {
-  TPlayer(*this, cr, painter, x, y, width, height).Run();
+  TCairoTarget target(cr);
+  Play(target, painter, x, y, width, height);
 }
 
 std::vector<TMetafile::TText> TMetafile::Texts() const {

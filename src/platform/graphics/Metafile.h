@@ -19,6 +19,7 @@ typedef struct _cairo_surface cairo_surface_t;
 namespace nv {
 
 class TTextPainter;
+class TPaintTarget;
 
 NV_DECLARE_EXCEPTION(EInvalidMetafile, Exception);
 
@@ -159,6 +160,8 @@ class TMetafile {
   std::vector<TText> Texts() const;
 
   // Draws the frame stretched over (x, y, width, height) of cairo user space.
+  void Play(TPaintTarget& target, TTextPainter& painter, double x, double y, double width,
+            double height) const;
   void Play(cairo_t* cr, TTextPainter& painter, double x, double y, double width,
             double height) const;
   // One line per record, for tests.

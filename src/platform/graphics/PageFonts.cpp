@@ -232,6 +232,10 @@ void TTextPainter::Draw(cairo_t* cr, const TPageFont& font, std::string_view utf
   pango_cairo_show_layout(cr, layout);
 }
 
+PangoLayout* TTextPainter::Layout(const TPageFont& font, std::string_view utf8, double size) {
+  return ShapedLines().Get(font, utf8, size).Layout;
+}
+
 std::vector<char32_t> TTextPainter::MissingCharacters(const TPageFont& font,
                                                       std::string_view utf8) {
   std::vector<char32_t> missing;

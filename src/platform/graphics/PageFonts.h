@@ -14,6 +14,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoFontMap PangoFontMap;
+typedef struct _PangoLayout PangoLayout;
 
 namespace nv {
 
@@ -56,6 +57,9 @@ class TTextPainter {
   // Draws with the top-left corner of the line at (x, y) in cairo user space.
   void Draw(cairo_t* cr, const TPageFont& font, std::string_view utf8, double x, double y,
             double size = 0);
+  // The shaped line itself (owned by the cache, valid until the next text is shaped), for
+  // outputs that write its glyphs.
+  PangoLayout* Layout(const TPageFont& font, std::string_view utf8, double size = 0);
   // Characters of the text that would come out as empty boxes.
   std::vector<char32_t> MissingCharacters(const TPageFont& font, std::string_view utf8);
 };

@@ -11,54 +11,48 @@ namespace nv {
 
 namespace {
 
-void SetColor(cairo_t* cr, TPageColor c) {
-  cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                       ((c >> 16) & 0xFF) / 255.0);
-}
-
-void SetPen(cairo_t* cr, const TPagePen& pen) {
+void SetPen(TPaintTarget& target, const TPagePen& pen) {
   double w = pen.Width, dy = 0;
   if (w <= 0) {
     w = 1;
-    cairo_device_to_user_distance(cr, &w, &dy);
+    target.DeviceToUserDistance(w, dy);
     w = std::fabs(w);
   }
-  cairo_set_line_width(cr, w);
+  target.SetLineWidth(w);
   static const double kDash[] = {90, 45};
   static const double kDot[] = {15, 30};
   static const double kDashDot[] = {90, 30, 15, 30};
   static const double kDashDotDot[] = {90, 30, 15, 30, 15, 30};
   switch (pen.Style) {
     case psDash:
-      cairo_set_dash(cr, kDash, 2, 0);
+      target.SetDash(kDash, 2);
       break;
     case psDot:
-      cairo_set_dash(cr, kDot, 2, 0);
+      target.SetDash(kDot, 2);
       break;
     case psDashDot:
-      cairo_set_dash(cr, kDashDot, 4, 0);
+      target.SetDash(kDashDot, 4);
       break;
     case psDashDotDot:
-      cairo_set_dash(cr, kDashDotDot, 6, 0);
+      target.SetDash(kDashDotDot, 6);
       break;
     default:
-      cairo_set_dash(cr, nullptr, 0, 0);
+      target.SetDash(nullptr, 0);
   }
-  SetColor(cr, pen.Color);
+  target.SetColor(pen.Color);
 }
 
 // One-pixel rulings fall on pixel centres so they come out sharp at screen resolution.
-void HairlinePoint(cairo_t* cr, double& x, double& y) {
-  cairo_user_to_device(cr, &x, &y);
+void HairlinePoint(const TPaintTarget& target, double& x, double& y) {
+  target.UserToDevice(x, y);
   x = std::floor(x + 0.02) + 0.5;
   y = std::floor(y + 0.02) + 0.5;
-  cairo_device_to_user(cr, &x, &y);
+  target.DeviceToUser(x, y);
 }
 
 struct TReplay {
   const TPage& page;
-  cairo_t* cr;
-  TPageRasterizer& rasterizer;
+  TPaintTarget& target;
   TTextPainter& painter;
 
   void operator()(const TPageText& t) const {
@@ -71,110 +65,87 @@ struct TReplay {
       double room = t.Bounds.Width() - width;
       x += t.Alignment == TPageAlignment::Center ? room / 2 : room;
     }
-    cairo_save(cr);
+    target.Save();
     if (t.ClipToBox) {
-      cairo_rectangle(cr, t.Bounds.Left, t.Bounds.Top, t.Bounds.Width(), t.Bounds.Height());
-      cairo_clip(cr);
+      target.Rectangle(t.Bounds.Left, t.Bounds.Top, t.Bounds.Width(), t.Bounds.Height());
+      target.Clip();
     }
-    cairo_translate(cr, x, t.Bounds.Top);
-    cairo_scale(cr, kTwipsPerPoint, kTwipsPerPoint);
-    SetColor(cr, font.Color);
-    painter.Draw(cr, font, utf8, 0, 0);
-    cairo_restore(cr);
+    target.Translate(x, t.Bounds.Top);
+    target.Scale(kTwipsPerPoint, kTwipsPerPoint);
+    target.SetColor(font.Color);
+    target.Text(painter, font, utf8, 0, 0);
+    target.Restore();
   }
   void operator()(const TPageLine& l) const {
     if (l.Pen.Style == psClear) return;
     double x1 = l.X1, y1 = l.Y1, x2 = l.X2, y2 = l.Y2;
     if (l.Pen.Width == 0) {
-      HairlinePoint(cr, x1, y1);
-      HairlinePoint(cr, x2, y2);
+      HairlinePoint(target, x1, y1);
+      HairlinePoint(target, x2, y2);
     }
-    cairo_move_to(cr, x1, y1);
-    cairo_line_to(cr, x2, y2);
-    SetPen(cr, l.Pen);
-    cairo_stroke(cr);
+    target.MoveTo(x1, y1);
+    target.LineTo(x2, y2);
+    SetPen(target, l.Pen);
+    target.Stroke();
   }
   void operator()(const TPageShape& s) const {
     const TPageRect& b = s.Bounds;
     auto path = [&] {
       if (s.Kind == TPageRecordKind::Ellipse) {
         if (b.Width() == 0 || b.Height() == 0) return;
-        cairo_save(cr);
-        cairo_translate(cr, b.Left + b.Width() / 2.0, b.Top + b.Height() / 2.0);
-        cairo_scale(cr, b.Width() / 2.0, b.Height() / 2.0);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
-        cairo_restore(cr);
+        target.Save();
+        target.Translate(b.Left + b.Width() / 2.0, b.Top + b.Height() / 2.0);
+        target.Scale(b.Width() / 2.0, b.Height() / 2.0);
+        target.UnitCircle();
+        target.Restore();
       } else {
-        cairo_rectangle(cr, b.Left, b.Top, b.Width(), b.Height());
+        target.Rectangle(b.Left, b.Top, b.Width(), b.Height());
       }
     };
     if (s.Brush.Style == bsSolid) {
       path();
-      SetColor(cr, s.Brush.Color);
-      cairo_fill(cr);
+      target.SetColor(s.Brush.Color);
+      target.Fill();
     }
     if (s.Pen.Style != psClear) {
       if (s.Kind == TPageRecordKind::Rectangle && s.Pen.Width == 0) {
         double x1 = b.Left, y1 = b.Top, x2 = b.Right, y2 = b.Bottom;
-        HairlinePoint(cr, x1, y1);
-        HairlinePoint(cr, x2, y2);
-        cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+        HairlinePoint(target, x1, y1);
+        HairlinePoint(target, x2, y2);
+        target.Rectangle(x1, y1, x2 - x1, y2 - y1);
       } else {
         path();
       }
-      SetPen(cr, s.Pen);
-      cairo_stroke(cr);
+      SetPen(target, s.Pen);
+      target.Stroke();
     }
   }
   void operator()(const TPagePicture& p) const {
     const TPageImage& image = *p.Image;
     const TPageRect& b = p.Bounds;
     if (const TMetafile* emf = image.Metafile()) {
-      int left = 0, top = 0;
-      if (cairo_surface_t* copy = rasterizer.PictureSurface(cr, p.Image, b, left, top)) {
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, copy, left, top);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        return;
+      if (!target.KeptPicture(p.Image, b)) {
+        emf->Play(target, painter, b.Left, b.Top, b.Width(), b.Height());
       }
-      if (cairo_surface_t* form = rasterizer.PictureRecording(cr, p.Image, b)) {
-        double x = b.Left, y = b.Top;
-        cairo_user_to_device(cr, &x, &y);
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, form, x, y);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        return;
-      }
-      emf->Play(cr, painter, b.Left, b.Top, b.Width(), b.Height());
       return;
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.Pixels().data())),
-        CAIRO_FORMAT_RGB24, image.Width(), image.Height(), image.Width() * 4);
-    cairo_save(cr);
-    cairo_rectangle(cr, b.Left, b.Top, b.Width(), b.Height());
-    cairo_clip(cr);
-    cairo_translate(cr, b.Left, b.Top);
-    cairo_scale(cr, double(b.Width()) / image.Width(), double(b.Height()) / image.Height());
-    cairo_set_source_surface(cr, surface, 0, 0);
+    target.Save();
+    target.Rectangle(b.Left, b.Top, b.Width(), b.Height());
+    target.Clip();
+    target.Translate(b.Left, b.Top);
+    target.Scale(double(b.Width()) / image.Width(), double(b.Height()) / image.Height());
     // Bar codes stay sharp when enlarged.
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(surface);
+    target.Pixels({image.Pixels().data(), image.Width(), image.Height(), nullptr}, 0, 0, true);
+    target.Restore();
   }
   void operator()(const TPageClip& c) const {
     if (c.Kind == TPageRecordKind::EndClip) {
-      cairo_restore(cr);
+      target.Restore();
       return;
     }
-    cairo_save(cr);
-    cairo_rectangle(cr, c.Bounds.Left, c.Bounds.Top, c.Bounds.Width(), c.Bounds.Height());
-    cairo_clip(cr);
+    target.Save();
+    target.Rectangle(c.Bounds.Left, c.Bounds.Top, c.Bounds.Width(), c.Bounds.Height());
+    target.Clip();
   }
 };
 
@@ -287,7 +258,13 @@ void TPageRasterizer::Draw(const TPage& page, cairo_t* cr, double x, double y, d
   cairo_translate(cr, x, y);
   cairo_scale(cr, width / page.Width(), height / page.Height());
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-  TReplay replay{page, cr, *this, painter_};
+  TCairoTarget target(cr, this);
+  ReplayPage(page, target, painter_);
+  cairo_restore(cr);
+}
+
+void ReplayPage(const TPage& page, TPaintTarget& target, TTextPainter& painter) {
+  TReplay replay{page, target, painter};
   int depth = 0;
   for (const auto& record : page.Records()) {
     TPageRecordKind kind = HeaderOf(record).Kind;
@@ -295,8 +272,7 @@ void TPageRasterizer::Draw(const TPage& page, cairo_t* cr, double x, double y, d
     if (kind == TPageRecordKind::EndClip && depth-- == 0) continue;
     std::visit(replay, record);
   }
-  while (depth-- > 0) cairo_restore(cr);
-  cairo_restore(cr);
+  while (depth-- > 0) target.Restore();
 }
 
 std::uint32_t TRasterImage::Pixel(int x, int y) const {

@@ -10,6 +10,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Page.h"
 #include "platform/graphics/PageFonts.h"
+#include "platform/graphics/PaintTarget.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -51,6 +52,9 @@ class TPageRasterizer {
   std::vector<TPictureCopy> pictures_;
   std::vector<TPictureCopy> recordings_;
 };
+
+// Draws the records of a page in the target's user space, which is the page's twips.
+void ReplayPage(const TPage& page, TPaintTarget& target, TTextPainter& painter);
 
 // A pixel store as the class library's 32-bit bitmaps keep it: blue, green, red, unused, rows
 // top-down, Stride bytes a row (cairo's RGB24).

@@ -12,6 +12,7 @@
 #include "platform/core/Deliveries.h"
 #include "platform/graphics/PageFonts.h"
 #include "platform/graphics/PageRaster.h"
+#include "platform/graphics/PdfDocument.h"
 
 namespace nv {
 
@@ -94,23 +95,41 @@ std::string FilePrinterFolder() {
   return (fs::temp_directory_path() / "nv-file-printer").string();
 }
 
-TPdfPageWriter::TPdfPageWriter(const std::string& path, const std::string& title)
-    : path_(path), surface_(cairo_pdf_surface_create(path.c_str(), 612, 792)) {
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    std::string why = cairo_status_to_string(cairo_surface_status(surface_));
-    cairo_surface_destroy(surface_);
-    throw EPrinterError("PDF: cannot write \"" + path + "\": " + why);
+TPdfPageWriter::TPdfPageWriter(const std::string& path, const std::string& title, TPdfEngine engine)
+    : path_(path), title_(title), engine_(engine) {
+  if (engine == TPdfEngine::Own) {
+    document_ = std::make_unique<TPdfDocument>(path, title);
+  } else {
+    OpenCairo();
   }
-  cairo_pdf_surface_restrict_to_version(surface_, CAIRO_PDF_VERSION_1_4);
-  if (!title.empty())
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
 }
 
 TPdfPageWriter::~TPdfPageWriter() {
   if (surface_) cairo_surface_destroy(surface_);
 }
 
+void TPdfPageWriter::OpenCairo() {
+  surface_ = cairo_pdf_surface_create(path_.c_str(), 612, 792);
+  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    std::string why = cairo_status_to_string(cairo_surface_status(surface_));
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    throw EPrinterError("PDF: cannot write \"" + path_ + "\": " + why);
+  }
+  cairo_pdf_surface_restrict_to_version(surface_, CAIRO_PDF_VERSION_1_4);
+  if (!title_.empty())
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title_.c_str());
+}
+
 void TPdfPageWriter::AddPage(const TPage& page) {
+  // Decided before anything is written: the document is drawn by one writer throughout.
+  if (pages_ == 0 && document_ && !TPdfDocument::CanWrite(page)) {
+    document_.reset();
+    engine_ = TPdfEngine::Cairo;
+    OpenCairo();
+  }
+  ++pages_;
+  if (document_) return document_->AddPage(page);
   static TPageRasterizer rasterizer;  // one text painter for every job of the run
   double w = page.Width() * kPointsPerTwip, h = page.Height() * kPointsPerTwip;
   cairo_pdf_surface_set_size(surface_, w, h);
@@ -118,10 +137,13 @@ void TPdfPageWriter::AddPage(const TPage& page) {
   rasterizer.Draw(page, cr, 0, 0, w, h, false);
   cairo_show_page(cr);
   cairo_destroy(cr);
-  ++pages_;
 }
 
 void TPdfPageWriter::Close() {
+  if (document_) {
+    std::unique_ptr<TPdfDocument> document = std::move(document_);
+    return document->Close();
+  }
   if (!surface_) return;
   cairo_surface_finish(surface_);
   cairo_status_t status = cairo_surface_status(surface_);

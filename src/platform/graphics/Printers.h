@@ -1,8 +1,9 @@
 #pragma once
 // Printers of rendered pages: the CUPS destinations of the machine, then the file printer,
 // which writes each job as a PDF file into a folder (for headless runs and CI). Every job goes
-// out as PDF drawn by Cairo with the page fonts embedded as subsets, so its text can be
-// searched and copied; a CUPS job is that PDF handed to the spooler.
+// out as PDF with the page fonts embedded as subsets, so its text can be searched and copied;
+// a CUPS job is that PDF handed to the spooler.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,21 +36,36 @@ int DefaultPrinterIndex(const std::vector<TPrinterInfo>& printers);
 void SetFilePrinterFolder(const std::string& path);
 std::string FilePrinterFolder();
 
-// Writes pages into one PDF file as they come.
+class TPdfDocument;
+
+// Who draws a PDF: our own writer (text from the shaping already done, fonts and backgrounds
+// once per document), or Cairo's PDF surface, kept as the reference.
+enum class TPdfEngine : std::uint8_t { Own, Cairo };
+
+// Writes pages into one PDF file as they come. Our own writer draws the document unless its
+// first page holds what only Cairo draws as the screen shows it (a face without embeddable
+// outlines, a character without a glyph); then Cairo draws the whole document.
 class TPdfPageWriter {
  public:
-  TPdfPageWriter(const std::string& path, const std::string& title);
+  TPdfPageWriter(const std::string& path, const std::string& title,
+                 TPdfEngine engine = TPdfEngine::Own);
   ~TPdfPageWriter();
   TPdfPageWriter(const TPdfPageWriter&) = delete;
   TPdfPageWriter& operator=(const TPdfPageWriter&) = delete;
   void AddPage(const TPage& page);
-  // Finishes the file; a write failure raises here.
+  // Finishes the file; a write failure raises.
   void Close();
   int PageCount() const { return pages_; }
+  // Which writer draws the document (known once the first page is added).
+  TPdfEngine Engine() const { return engine_; }
 
  private:
+  void OpenCairo();
   std::string path_;
-  cairo_surface_t* surface_;
+  std::string title_;
+  TPdfEngine engine_;
+  std::unique_ptr<TPdfDocument> document_;
+  cairo_surface_t* surface_ = nullptr;
   int pages_ = 0;
 };
 
