@@ -110,6 +110,14 @@ int main(int argc, char** argv) {
     writer.Close();
   }
   double pdfSeconds = Seconds(start);
+  // The same file through Cairo's PDF surface, the writer's reference.
+  start = bench::Now();
+  {
+    TPdfPageWriter writer(pdfFile, "pages", TPdfEngine::Cairo);
+    for (const TPage& page : pages) writer.AddPage(page);
+    writer.Close();
+  }
+  double cairoPdfSeconds = Seconds(start);
   std::filesystem::remove(pdfFile);
 
   std::size_t listBytes = 0;
@@ -123,6 +131,7 @@ int main(int argc, char** argv) {
   std::printf("raster / straight time     %.2f (aim: at most 1.0)\n",
               rasterSeconds / straightSeconds);
   std::printf("vector PDF                 %.0f pages/s\n", count / pdfSeconds);
+  std::printf("Cairo PDF surface          %.0f pages/s\n", count / cairoPdfSeconds);
   std::printf("display list a page        %.1f KB (counted)\n", listBytes / 1024.0 / count);
   std::printf(
       "memory growth a page       %.1f KB kept pages, %.2f KB while rasterising "

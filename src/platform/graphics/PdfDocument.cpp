@@ -131,8 +131,6 @@ class TPdfContent final : public TPaintTarget {
   void MoveTo(double x, double y) override {
     cairo_matrix_transform_point(&state_.Matrix, &x, &y);
     path_.push_back({'m', {x, y}});
-    start_[0] = x;
-    start_[1] = y;
     current_ = true;
   }
   void LineTo(double x, double y) override {
@@ -157,8 +155,6 @@ class TPdfContent final : public TPaintTarget {
     double dx = x, dy = y;
     cairo_matrix_transform_point(&m, &dx, &dy);
     path_.push_back({'r', {dx, dy, width * m.xx, height * m.yy}});
-    start_[0] = dx;
-    start_[1] = dy;
     current_ = true;
   }
   void UnitCircle() override {
@@ -397,7 +393,6 @@ class TPdfContent final : public TPaintTarget {
   TEmitted emitted_;
   std::vector<TSaved> saved_;
   std::vector<TSegment> path_;
-  double start_[2] = {0, 0};
   bool current_ = false;
   std::vector<int> xobjects_;
 };

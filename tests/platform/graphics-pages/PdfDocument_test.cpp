@@ -67,7 +67,8 @@ const std::shared_ptr<const TPageImage>& Background() {
 }
 
 // A voucher page: GB and Big5 texts (bold ones emboldened, as the Ming faces have no bold
-// cut), rulings of several pens, a filled box, a circle, a bar code and the background.
+// cut), a Latin text in a CFF face, rulings of several pens, a filled box, a circle, a bar
+// code and the background.
 TPage Voucher(int number) {
   TPage page(MmToTwips(215.9), MmToTwips(139.7));
   page.AddPicture(
@@ -81,6 +82,8 @@ TPage Voucher(int number) {
                TPageAlignment::Right);
   page.AddText(LayoutBox(100, 380, 60, 15), SongFont(9), SysText("备注：本记录一式两份，剪切"),
                TPageAlignment::Left, true);
+  TPageFont nimbus{"Nimbus Sans", 10};  // a face with CFF outlines
+  page.AddText(LayoutBox(100, 470, 200, 15), nimbus, "Lot AV-" + std::to_string(number));
   page.AddLine(LayoutBox(42, 375, 0, 0).Left, LayoutBox(42, 375, 0, 0).Top,
                LayoutBox(750, 375, 0, 0).Left, LayoutBox(750, 375, 0, 0).Top, {0, 15, psSolid});
   page.AddLine(LayoutBox(42, 400, 0, 0).Left, LayoutBox(42, 400, 0, 0).Top,
@@ -163,19 +166,19 @@ TEST_F(PdfDocumentTest, FontsAndTheBackgroundAreWrittenOncePerDocument) {
     for (int i = 0; i < count; ++i) pages.push_back(Voucher(i));
     std::string pdf = ReadFile(Write("pages" + std::to_string(count), pages));
     EXPECT_EQ(Count(pdf, "/Subtype /Form"), 1);
-    EXPECT_EQ(Count(pdf, "/FontFile2"), Count(pdf, "/Subtype /Type0")) << count;
+    EXPECT_EQ(Count(pdf, "/FontFile2") + Count(pdf, "/FontFile3"), Count(pdf, "/Subtype /Type0"));
     return Count(pdf, " 0 obj\n");
   };
   int one = objectsFor(1), two = objectsFor(2), five = objectsFor(5);
   EXPECT_EQ(two - one, 3);
   EXPECT_EQ(five - two, 3 * 3);
 
-  // One font a face, bold or not: AR PL UMing CN and TW (two faces of one collection file)
-  // and the bold texts' WenQuanYi Zen Hei.
+  // One font a face, bold or not: AR PL UMing CN and TW (two faces of one collection file),
+  // the bold texts' WenQuanYi Zen Hei and Nimbus Sans.
   std::string fivePages = (dir_ / "pages5.pdf").string();
   std::string fonts = Output("pdffonts '" + fivePages + "'");
-  EXPECT_EQ(Count(ReadFile(fivePages), "/Subtype /Type0"), 3) << fonts;
-  for (const char* face : {"+UMingCN", "+UMingTW", "+WenQuanYiZenHei"}) {
+  EXPECT_EQ(Count(ReadFile(fivePages), "/Subtype /Type0"), 4) << fonts;
+  for (const char* face : {"+UMingCN", "+UMingTW", "+WenQuanYiZenHei", "+NimbusSans-Regular"}) {
     EXPECT_EQ(Count(fonts, face), 1) << fonts;
   }
   EXPECT_NE(Output("pdfinfo '" + fivePages + "'").find("Pages:           5"), std::string::npos);
