@@ -537,6 +537,7 @@ TPdfDocument::TPdfDocument(const std::string& path, const std::string& titleUtf8
   }
   zip_ = std::make_unique<z_stream>();
   std::memset(zip_.get(), 0, sizeof(z_stream));
+  // The fastest level: a page's stream is small and most of its bytes are glyph ids.
   deflateInit(zip_.get(), Z_BEST_SPEED);
   offsets_.push_back(0);
   Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
