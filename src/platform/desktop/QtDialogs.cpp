@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <map>
@@ -257,14 +258,29 @@ TDialogAnswer LookupDialog(const TDialogRequest& request) {
   return {mrOk, {{"Chosen", Variant::ArrayOf(std::move(chosen))}}};
 }
 
-// The date picker; with Minguo the years show as the Republic's years (Gregorian - 1911).
+// The Republic's year on the calendar's year button (Qt here has no such calendar system; the
+// year's spin editor still counts Gregorian years).
+void ShowMinguoYear(QCalendarWidget& calendar) {
+  auto* button = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_yearbutton"));
+  if (button) button->setText(QString::number(calendar.yearShown() - 1911));
+}
+
+// The date picker; with Minguo the years show as the Republic's (Gregorian - 1911). The
+// answer is the Gregorian yyyymmdd either way.
 TDialogAnswer DateDialog(const TDialogRequest& request) {
   auto* calendar = new QCalendarWidget;
   calendar->setObjectName("Calendar");
+  bool minguo = request.Fields.count("Minguo") && request.Fields.at("Minguo").AsBoolean();
   QDate start = QDate::fromString(FieldText(request, "Date"), QStringLiteral("yyyyMMdd"));
   if (start.isValid()) calendar->setSelectedDate(start);
-  bool minguo = request.Fields.count("Minguo") && request.Fields.at("Minguo").AsBoolean();
+  if (minguo) {
+    ShowMinguoYear(*calendar);
+    // the calendar writes the Gregorian year back whenever the page turns
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar,
+                     [calendar] { ShowMinguoYear(*calendar); });
+  }
   auto* year = new QLabel;
+  year->setObjectName("Year");
   auto showYear = [year, calendar, minguo] {
     int y = calendar->selectedDate().year();
     year->setText(minguo ? QString::fromUtf8("民國 %1 年").arg(y - 1911) : QString::number(y));
