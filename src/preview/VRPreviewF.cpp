@@ -289,7 +289,8 @@ std::string TfrmVRPreview::PackText(std::string_view key, std::string_view defau
 std::string TfrmVRPreview::ExportFolder() const {
   std::string client = TBatonIniC().ClientPath();
   if (client.empty() || !IsPathDelimiterChar(client.back())) client += '\\';
-  return client + "C_DATA\\" + PreviewOwner()->PreviewUserId();
+  // as the file system names it: the owner writes the pictures under the names given
+  return NativePath(client + "C_DATA\\" + PreviewOwner()->PreviewUserId());
 }
 
 std::vector<int> TfrmVRPreview::ExportedVouchers() const {
@@ -312,8 +313,8 @@ void TfrmVRPreview::ExportPages(int kind) {
     converter.NvCodeMessageDlg(VarToStr(converter.ConvertUIString(Variant(text))), mtError, {mbOK});
     return;
   }
-  std::string base =
-      folder + "\\" + owner->PreviewProgramCode() + "_" + FormatDateTime("yyyymmddhhnnss", Now());
+  std::string base = IncludeTrailingPathDelimiter(folder) + owner->PreviewProgramCode() + "_" +
+                     FormatDateTime("yyyymmddhhnnss", Now());
   std::vector<std::string> files;
   for (int voucher : ExportedVouchers()) {
     std::string name = base + ZeroATfirst(voucher, 3);

@@ -137,7 +137,7 @@ class TfrmVRPreview : public TNVForm {
   // Enter in a box of the tool bar moves on, which applies the value through its exit.
   void MoveOnWithEnter(TWinControl& control, char& key);
   std::string PackText(std::string_view key, std::string_view defaultText) const;
-  // ClientPath + "C_DATA" + the owner's user.
+  // ClientPath + "C_DATA" + the owner's user, with "/" between its folders.
   std::string ExportFolder() const;
   // The voucher pages the current sheet shows, the last capped at the rendered ones.
   std::vector<int> ExportedVouchers() const;

@@ -39,7 +39,7 @@ void TypeInto(QWidget* w, const char* text) {
   QTest::keyClicks(w, QString::fromUtf8(text));
 }
 
-// Pictures below the folder, whatever sub-folders the export made.
+// Pictures below the folder.
 int PicturesIn(const std::string& folder) {
   std::error_code ec;
   int n = 0;
@@ -61,7 +61,9 @@ TEST_F(OptionWindowDesktop, AClerkLooksUpPreviewsExportsAndPrints) {
   std::vector<int> before;
   for (const std::string& n : numbers) before.push_back(StrToIntDef(PrintCount("QC01", n), -1));
   std::string chosen;
-  const int exportedBefore = PicturesIn(ClientPath());
+  // the clerk's export folder
+  const std::string exported = ClientPath() + "C_DATA/DS";
+  const int exportedBefore = PicturesIn(exported);
 
   TUser user;
   user.When([&] { return desktop::WidgetOf(*form->edtTD001) && QApplication::activeWindow(); },
@@ -163,7 +165,7 @@ TEST_F(OptionWindowDesktop, AClerkLooksUpPreviewsExportsAndPrints) {
             [&] { Click(Shown(form->btnOk)); }, "print");
   EXPECT_EQ(user.Run(), "");
 
-  EXPECT_GT(PicturesIn(ClientPath()), exportedBefore) << "the exported pages";
+  EXPECT_GT(PicturesIn(exported), exportedBefore) << "the exported pages";
   ASSERT_FALSE(chosen.empty());
   // printed once: vouchers from the chosen number on that the other conditions select; the
   // preview counted nothing

@@ -93,7 +93,7 @@ class PreviewSuite : public VoucherSuite {
     owner->renderedPages = rendered >= 0 ? rendered : sheets;
     return Open(*owner, *report);
   }
-  std::string UserFolder() const { return ClientPath() + "C_DATA\\DS\\"; }
+  std::string UserFolder() const { return ClientPath() + "C_DATA/DS/"; }
   // The message dialogs shown, as the user reads them (the converter widens them).
   static std::vector<std::string> Messages() {
     std::vector<std::string> lines;
@@ -289,7 +289,7 @@ TEST_F(PreviewSuite, ExportAsksToOpenTheFilesAndReportsAFolderItCannotMake) {
   owner->userId = "QA\\DS";
   window->pmPDFClick(nullptr);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"mtError 创建目录失败：" + U(ClientPath()) +
-                                                  "C_DATA\\QA\\DS"}));
+                                                  "C_DATA/QA/DS"}));
   EXPECT_TRUE(owner->saved.empty());
   EXPECT_FALSE(std::filesystem::exists(ClientPath() + "C_DATA/QA"));
 }
