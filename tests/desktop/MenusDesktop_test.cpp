@@ -57,6 +57,7 @@ TEST_F(MenusDesktop, TheMainMenuIsTheWindowsMenuBar) {
   EXPECT_EQ(Texts(bar->actions()), QStringList({"&File", "&About"}));
   // the client area is below the bar, as large as the form's
   EXPECT_EQ(window->size(), QSize(320, 200 + bar->height()));
+  EXPECT_EQ(bar->width(), 320);
   EXPECT_EQ(Shown(edit)->geometry(), QRect(8, 8 + bar->height(), 120, 21));
 
   // File opens on a click, after its own click; its menu shows our items as they are
@@ -79,12 +80,13 @@ TEST_F(MenusDesktop, TheMainMenuIsTheWindowsMenuBar) {
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[1]).center());
   EXPECT_EQ(clicked_, "File;Open;Open;About;");
 
-  // our program renames and disables an item: the bar follows
+  // our program renames and disables an item and widens the form: the bar follows
   about->SetCaption("&Info");
   about->SetEnabled(false);
+  form_->SetClientWidth(400);
   ASSERT_TRUE(WaitUntil([&] {
     return bar->actions().size() == 2 && bar->actions()[1]->text() == "&Info" &&
-           !bar->actions()[1]->isEnabled();
+           !bar->actions()[1]->isEnabled() && bar->width() == 400;
   }));
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions()[1]).center());
   EXPECT_EQ(clicked_, "File;Open;Open;About;") << "a disabled item takes no click";

@@ -398,6 +398,7 @@ const std::vector<std::unique_ptr<IWidgetKind>>& Kinds() {
         [](TForm& f, TFormWindow& w) {
           w.setWindowTitle(UiText(f.Caption()));
           SyncMenuBar(f, w);
+          if (w.bar) w.bar->resize(f.ClientWidth(), w.bar->height());  // as wide as the form
           const int height = f.ClientHeight() + w.MenuHeight();
           if (f.BorderStyle() == bsSizeable) {
             w.setMinimumSize(0, 0);
