@@ -47,6 +47,11 @@ void TLabel::SetFocusControl(TWinControl* control) {
   if (control) control->FreeNotification(this);
 }
 
+void TLabel::Loaded() {
+  TGraphicControl::Loaded();
+  AdjustSize();
+}
+
 void TLabel::Notification(TComponent* component, TOperation operation) {
   TGraphicControl::Notification(component, operation);
   if (operation == opRemove && component == focusControl_) focusControl_ = nullptr;

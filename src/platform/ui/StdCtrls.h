@@ -43,6 +43,8 @@ class TLabel : public TGraphicControl {
  protected:
   void TextChanged() override { AdjustSize(); }
   void FontChanged() override;
+  // A label read from form text sizes itself once its caption and font are all read.
+  void Loaded() override;
   void AdjustSize();
 
  private:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/CodePage.h"
+#include "platform/rtti/FormText.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Input.h"
@@ -178,6 +179,23 @@ TEST_F(ControlsTest, LabelFocusControlAndAutoSize) {
   EXPECT_EQ(lbl->FocusControl(), edt);
   delete edt;
   EXPECT_EQ(lbl->FocusControl(), nullptr);
+}
+
+// A label read from form text has the size of its caption at once, unless it keeps its own.
+TEST_F(ControlsTest, LabelsReadFromFormTextSizeThemselves) {
+  ReadComponentText(*form,
+                    "object Form1: TForm\n"
+                    "  object lblSized: TLabel\n    Width = 100\n    Height = 40\n"
+                    "    Caption = '&Code'\n  end\n"
+                    "  object lblFixed: TLabel\n    Width = 100\n    Height = 40\n"
+                    "    AutoSize = False\n    Caption = '&Code'\n  end\n"
+                    "end\n");
+  auto& sized = dynamic_cast<TLabel&>(form->ComponentByName("lblSized"));
+  auto& fixed = dynamic_cast<TLabel&>(form->ComponentByName("lblFixed"));
+  EXPECT_EQ(sized.Width(), TextWidthOf(*sized.Font(), "Code"));
+  EXPECT_EQ(sized.Height(), TextHeightOf(*sized.Font()));
+  EXPECT_EQ(fixed.Width(), 100);
+  EXPECT_EQ(fixed.Height(), 40);
 }
 
 TEST_F(ControlsTest, MenusShortcutsAndChecks) {
