@@ -118,21 +118,25 @@ void RunInWindow(TForm& form, const std::vector<std::string>& words) {
   }
 }
 
-// The modal driver of a script run: the steps given for the window that shows.
-void DriveWindow(TForm& form) {
+// Runs the steps given for the window that shows; false when it has none.
+bool DriveWindow(TForm& form) {
+  bool scripted = false;
   for (TWindowStep& step : gWindowSteps) {
     if (step.used ||
         !(SameText(step.window, form.Name()) || SameText(step.window, form.ClassName())))
       continue;
     step.used = true;
+    scripted = true;
     try {
       RunInWindow(form, step.words);
     } catch (const std::exception& e) {
       gWindowStepErrors.push_back("in " + step.window + ": " + e.what());
-      return;  // the user gives up on the window: it closes as cancelled
+      form.SetModalResult(mrCancel);  // the user gives up on the window
+      return true;
     }
-    if (form.ModalResult() != mrNone || !form.Visible()) return;
+    if (form.ModalResult() != mrNone || !form.Visible()) return true;
   }
+  return scripted;
 }
 
 // A step the report gives no answer to: it fails only by raising.
@@ -383,7 +387,13 @@ int TBatonScript::Run(THostSession& session) const {
   };
   gWindowSteps.clear();
   gWindowStepErrors.clear();
-  Application()->SetDefaultModalDriver(DriveWindow);
+  // a window the script gives no steps for, or leaves open, goes to the driver there was (a
+  // desktop's real loop; none headless: it closes as cancelled)
+  const TModalDriver previous = Application()->DefaultModalDriver();
+  Application()->SetDefaultModalDriver([previous](TForm& form) {
+    DriveWindow(form);
+    if (previous && form.ModalResult() == mrNone && form.Visible()) previous(form);
+  });
   for (const TScriptStep& step : steps_) {
     bool succeeded = false;
     std::string error;
@@ -430,7 +440,7 @@ int TBatonScript::Run(THostSession& session) const {
     note(*windowSteps[i], "\"" + TerminalText(Joined(windowSteps[i]->words)) +
                               "\" was never used: " + gWindowSteps[i].window + " did not show");
   }
-  Application()->SetDefaultModalDriver(nullptr);
+  Application()->SetDefaultModalDriver(previous);
   return failed ? 1 : 0;
 }
 

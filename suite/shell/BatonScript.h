@@ -39,8 +39,8 @@ NV_DECLARE_EXCEPTION(EScriptError, Exception);
   "  answer BUTTON             the next dialog is closed with BUTTON (Yes, No, OK, ...)\n" \
   "  in WINDOW STEP ...        when WINDOW (a form's name or class) next shows modally,\n" \
   "                            STEP (set or click) runs in it; the steps given for it\n"   \
-  "                            run in order until one closes it (a window left open\n"     \
-  "                            closes as cancelled)\n"                                     \
+  "                            run in order until one closes it; a window left open is\n"  \
+  "                            the user's (headless it closes as cancelled)\n"             \
   "  dialogs                   print the dialogs shown so far, one line each\n"            \
   "  echo TEXT                 print TEXT\n"                                               \
   "  design                    open the chosen format in the run-time designer, then:\n"   \

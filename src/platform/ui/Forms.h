@@ -165,6 +165,7 @@ class TApplication : public TComponent {
   // driver runs (none set: the user closes the form, modal result Cancel).
   void PushModalDriver(TModalDriver driver) { drivers_.push_back(std::move(driver)); }
   void SetDefaultModalDriver(TModalDriver driver) { defaultDriver_ = std::move(driver); }
+  const TModalDriver& DefaultModalDriver() const { return defaultDriver_; }
   int PendingModalDrivers() const { return static_cast<int>(drivers_.size()); }
   void ClearModalDrivers() { drivers_.clear(); }
 
