@@ -85,13 +85,19 @@ class OptionWindowSend : public SendSuite {
     printed_ = ClientPath() + "Printed/";
   }
 
+  void ExpectAnEMailWithOneGifPerVoucherPage();
+  void ExpectAFaxWithOnePagePerVoucherPage();
+
   std::map<std::string, int> sentBefore_, printedBefore_;
   std::string printed_;
 };
+using OptionWindowSendOnPostgres = OnPostgres<OptionWindowSend>;
 
-TEST_F(OptionWindowSend, AnEMailFromThePreviewReachesTheServerWithOneGifPerVoucherPage) {
+void OptionWindowSend::ExpectAnEMailWithOneGifPerVoucherPage() {
   QC_REQUIRE_MAIL_SERVER();
-  const std::string address = "clerk." + std::to_string(::getpid()) + "@demo.example";
+  // one address per installation: the mail server keeps the mails of every test
+  const std::string address =
+      "clerk." + LowerCase(DatabaseName()) + "." + std::to_string(::getpid()) + "@demo.example";
   const TSendCase c{"QC01",
                     "20240301",
                     "20240305",
@@ -118,7 +124,7 @@ TEST_F(OptionWindowSend, AnEMailFromThePreviewReachesTheServerWithOneGifPerVouch
   Check(c, run);
 }
 
-TEST_F(OptionWindowSend, AFaxFromThePreviewLandsInTheSpoolWithOnePagePerVoucherPage) {
+void OptionWindowSend::ExpectAFaxWithOnePagePerVoucherPage() {
   const std::string spool = ClientPath() + "C_DATA/FaxSpool/";
   std::filesystem::remove_all(spool);
   const TSendCase c{"QC02",
@@ -140,6 +146,19 @@ TEST_F(OptionWindowSend, AFaxFromThePreviewLandsInTheSpoolWithOnePagePerVoucherP
   EXPECT_NE(jobs[0].find("Number=0571-8888 6666\r\n"), std::string::npos) << jobs[0];
   EXPECT_NE(jobs[0].find("Pages=2\r\n"), std::string::npos) << jobs[0];
   Check(c, run);
+}
+
+TEST_F(OptionWindowSend, AnEMailFromThePreviewReachesTheServerWithOneGifPerVoucherPage) {
+  ExpectAnEMailWithOneGifPerVoucherPage();
+}
+TEST_F(OptionWindowSendOnPostgres, AnEMailFromThePreviewReachesTheServerWithOneGifPerVoucherPage) {
+  ExpectAnEMailWithOneGifPerVoucherPage();
+}
+TEST_F(OptionWindowSend, AFaxFromThePreviewLandsInTheSpoolWithOnePagePerVoucherPage) {
+  ExpectAFaxWithOnePagePerVoucherPage();
+}
+TEST_F(OptionWindowSendOnPostgres, AFaxFromThePreviewLandsInTheSpoolWithOnePagePerVoucherPage) {
+  ExpectAFaxWithOnePagePerVoucherPage();
 }
 
 }  // namespace

@@ -50,9 +50,13 @@ std::map<std::string, std::string> SignOffByVoucher(const std::string& layoutTex
   return vouchers;
 }
 
-class OptionWindowSignOff : public VoucherSuite {};
+class OptionWindowSignOff : public VoucherSuite {
+ protected:
+  void ExpectSignOffLinesInBothExchanges();
+};
+using OptionWindowSignOffOnPostgres = OnPostgres<OptionWindowSignOff>;
 
-TEST_F(OptionWindowSignOff, PrintedVouchersCarryTheirSignOffLinesInBothExchanges) {
+void OptionWindowSignOff::ExpectSignOffLinesInBothExchanges() {
   const std::string captions = "关号 支号 签核人 职称 签核结果 签核日期 签核意见";
   const struct {
     const char* sys174;
@@ -89,6 +93,13 @@ TEST_F(OptionWindowSignOff, PrintedVouchersCarryTheirSignOffLinesInBothExchanges
     ASSERT_NE(run.out.find("printed 4 vouchers"), std::string::npos) << run.out;
     EXPECT_EQ(SignOffByVoucher(PrintedPdfText(run.out, true)), exchange.lines);
   }
+}
+
+TEST_F(OptionWindowSignOff, PrintedVouchersCarryTheirSignOffLinesInBothExchanges) {
+  ExpectSignOffLinesInBothExchanges();
+}
+TEST_F(OptionWindowSignOffOnPostgres, PrintedVouchersCarryTheirSignOffLinesInBothExchanges) {
+  ExpectSignOffLinesInBothExchanges();
 }
 
 }  // namespace

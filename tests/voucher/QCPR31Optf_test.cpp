@@ -1,7 +1,7 @@
 // The line-clearance option window against the demo installation's server: the statement the
 // server receives for the user's conditions, no data and a stopped server, print counts, the
-// format list, and condition schemes with date rules. The statements and the print counts are
-// shown on both backends.
+// format list, and condition schemes with date rules. The statements, no data, a stopped
+// server and the print counts are shown on both backends.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -109,53 +109,14 @@ class OptionSuite : public VoucherSuite {
   // Shared by the backends.
   void ExpectTheStatementsOfTheConditions();
   void ExpectPrintCountsOfThePrintedVouchersOnly();
+  void ExpectNoDataWarnsAndAStoppedServerReportsItsAddress();
 
   std::vector<std::unique_ptr<TForm, TFreeForm>> options_;
   std::filesystem::path printed_;
   std::shared_ptr<std::vector<std::string>> sent_ = std::make_shared<std::vector<std::string>>();
 };
 
-// The same demo with its company database in PostgreSQL, in a schema of this test program's
-// own. Without a reachable PostgreSQL its cases are skipped, or fail in CI.
-class OptionSuiteOnPostgres : public OptionSuite {
- public:
-  static void SetUpTestSuite() {
-    try {
-      tallyd::OpenPostgres(PgConnInfo(), "public", 936);
-    } catch (const std::exception&) {
-      return;  // each case says why
-    }
-    std::string quoted = "'";
-    for (char c : PgConnInfo()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    MakeDemo("Q" + std::to_string(::getpid()), "--postgres " + quoted + "'");
-    made_ = true;
-  }
-  static void TearDownTestSuite() {
-    if (made_) {
-      try {
-        tallyd::OpenPostgres(PgConnInfo(), "public", 936)
-            ->Execute("DROP SCHEMA IF EXISTS " + LowerCase(DatabaseName()) + " CASCADE");
-      } catch (const std::exception&) {
-      }
-      DemoSuite::TearDownTestSuite();
-    }
-    made_ = false;
-    database_ = "DEMO";
-  }
-
- protected:
-  void SetUp() override {
-    QC_REQUIRE_BACKEND(TBackend::PostgreSQL);
-    ASSERT_TRUE(made_) << "no demo installation in PostgreSQL";
-    OptionSuite::SetUp();
-    set_ = true;
-  }
-  void TearDown() override {
-    if (set_) OptionSuite::TearDown();
-  }
-  bool set_ = false;
-  static inline bool made_ = false;
-};
+using OptionSuiteOnPostgres = OnPostgres<OptionSuite>;
 
 // The form's conditions for one case; defaults are those of a fresh window.
 struct TConditions {
@@ -284,7 +245,7 @@ TEST_F(OptionSuite, DocumentKeysRestrictBothBranchesToTheQuotedTypeAndNumber) {
             demo::LineClearanceStatement(" and (TD001='QC01') and (TD002='x'' OR ''1''=''1')"));
 }
 
-TEST_F(OptionSuite, NoDataWarnsAndAStoppedServerReportsItsAddress) {
+void OptionSuite::ExpectNoDataWarnsAndAStoppedServerReportsItsAddress() {
   TfrmQCPR31* form = NewOption();
   Enter(*form, {.type = "QC99"});
   EXPECT_FALSE(form->PrintFromConditions(false));
@@ -313,6 +274,13 @@ TEST_F(OptionSuite, NoDataWarnsAndAStoppedServerReportsItsAddress) {
   const std::vector<std::string> shown = Dialogs();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind("mtError 读取数据失败, 请检查应用服务器 localhost:", 0), 0u) << shown[0];
+}
+
+TEST_F(OptionSuite, NoDataWarnsAndAStoppedServerReportsItsAddress) {
+  ExpectNoDataWarnsAndAStoppedServerReportsItsAddress();
+}
+TEST_F(OptionSuiteOnPostgres, NoDataWarnsAndAStoppedServerReportsItsAddress) {
+  ExpectNoDataWarnsAndAStoppedServerReportsItsAddress();
 }
 
 // Printing raises the print count of exactly the printed records by one, each time;

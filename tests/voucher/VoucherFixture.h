@@ -20,6 +20,7 @@
 #include "framework/FrameworkFixture.h"
 #include "suite/demo/LanguagePacks.h"
 #include "suite/demo/Statement.h"
+#include "tests/suite/Backends.h"
 #include "voucher/format/QCPR31FmtF.h"
 
 namespace nv::testing {
@@ -145,8 +146,9 @@ class VoucherSuite : public DemoSuite {
     return form;
   }
 
-  // `tallyd serve` on a free loopback port; the client configuration names it.
-  bool StartTcpServer() {
+  // `tallyd serve` on a free loopback port, which the client configuration names; the port,
+  // or 0 when the server could not be started.
+  int StartTcpServer() {
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -165,7 +167,7 @@ class VoucherSuite : public DemoSuite {
       ::_exit(127);
     }
     ClientConfig("936", "localhost", port);
-    return server_ > 0;
+    return server_ > 0 ? port : 0;
   }
   void ResetHost() {
     hostForm_.reset();
@@ -190,6 +192,51 @@ class VoucherSuite : public DemoSuite {
   };
   TfrmVoucherHost* host_ = nullptr;
   std::unique_ptr<TForm, TFree> hostForm_;
+};
+
+// A suite's cases on a demo installation whose company database is in PostgreSQL, in a schema
+// of this test program's own. Without a reachable PostgreSQL its cases are skipped, or fail in
+// CI.
+template <class Suite>
+class OnPostgres : public Suite {
+ public:
+  static void SetUpTestSuite() {
+    try {
+      tallyd::OpenPostgres(PgConnInfo(), "public", 936);
+    } catch (const std::exception&) {
+      return;  // each case says why
+    }
+    std::string quoted = "'";
+    for (char c : PgConnInfo()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    Suite::MakeDemo("Q" + std::to_string(::getpid()), "--postgres " + quoted + "'");
+    made_ = true;
+  }
+  static void TearDownTestSuite() {
+    if (made_) {
+      try {
+        tallyd::OpenPostgres(PgConnInfo(), "public", 936)
+            ->Execute("DROP SCHEMA IF EXISTS " + LowerCase(Suite::DatabaseName()) + " CASCADE");
+      } catch (const std::exception&) {
+      }
+      Suite::TearDownTestSuite();
+    }
+    made_ = false;
+  }
+
+ protected:
+  void SetUp() override {
+    QC_REQUIRE_BACKEND(TBackend::PostgreSQL);
+    ASSERT_TRUE(made_) << "no demo installation in PostgreSQL";
+    Suite::SetUp();
+    set_ = true;
+  }
+  void TearDown() override {
+    if (set_) Suite::TearDown();
+  }
+
+ private:
+  bool set_ = false;
+  static inline bool made_ = false;
 };
 
 }  // namespace nv::testing
