@@ -186,7 +186,10 @@ std::vector<std::string> CreateDemoInstallation(const TDemoOptions& options) {
                 "\"ServerPath\"=\"" +
                 RegistryQuoted(server) +
                 "\"\r\n"
-                "\"ProfileType\"=\"0\"\r\n\r\n"
+                "\"ProfileType\"=\"0\"\r\n"
+                "\"DatabaseName\"=\"" +
+                options.database +
+                "\"\r\n\r\n"
                 "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Nls\\CodePage]\r\n"
                 "\"ACP\"=\"936\"\r\n\r\n"
                 "[HKEY_CLASSES_ROOT\\Tallyd.Class1\\InprocServer32]\r\n"

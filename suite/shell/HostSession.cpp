@@ -28,6 +28,15 @@ bool IsReportCommand(std::int32_t code) {
   return code == 5 || code == 6 || code == 11;
 }
 
+// A value of the shell's own registry key, "" when it holds no text of that name.
+std::string ShellSetting(const char* name) {
+  TRegistry registry;
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (!registry.OpenKeyReadOnly("Software\\NVT\\Baton")) return {};
+  if (registry.GetDataType(name) != TRegDataType::rdString) return {};
+  return registry.ReadString(name);
+}
+
 }  // namespace
 
 std::string TerminalText(const std::string& ansiText) {
@@ -35,11 +44,11 @@ std::string TerminalText(const std::string& ansiText) {
 }
 
 std::string RegistryClientFolder() {
-  TRegistry registry;
-  registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (!registry.OpenKeyReadOnly("Software\\NVT\\Baton")) return {};
-  if (registry.GetDataType("ClientPath") != TRegDataType::rdString) return {};
-  return registry.ReadString("ClientPath");
+  return ShellSetting("ClientPath");
+}
+
+std::string RegistryDatabaseName() {
+  return ShellSetting("DatabaseName");
 }
 
 std::string ChooseClientFolder(const std::string& option) {

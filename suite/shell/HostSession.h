@@ -23,13 +23,16 @@ struct THostOptions {
   std::string moduleFile;    // "" = QCPR31C in the client folder
   std::string userID = "DS";
   std::string companyCode = "A01";
-  std::string databaseName = "DEMO";
-  bool demo = false;  // also look for the module built beside the shell
+  std::string databaseName = "DEMO";  // when neither option nor registry names one
+  bool demo = false;                  // also look for the module built beside the shell
 };
 
 // The client folder the registry file names (HKLM\Software\NVT\Baton, ClientPath), "" when
 // none.
 std::string RegistryClientFolder();
+// The company database the installation signs in to (HKLM\Software\NVT\Baton,
+// DatabaseName), "" when the registry names none.
+std::string RegistryDatabaseName();
 // The client folder to use: the option, else the registry's, else the current folder when it
 // holds the module (a user who starts baton in a client folder). "" when none.
 std::string ChooseClientFolder(const std::string& option);

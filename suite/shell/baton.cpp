@@ -38,7 +38,7 @@ const std::vector<TOptionSpec> kGlobalOptions = {
     {"module", "FILE", "the module library (default: QCPR31C.so in the client folder)"},
     {"user", "ID", "user ID passed to Open (default DS)"},
     {"company", "CODE", "company code passed to Open (default A01)"},
-    {"database", "NAME", "database name passed to Open (default DEMO)"},
+    {"database", "NAME", "database name passed to Open (default: the installation's, else DEMO)"},
     {"demo", nullptr,
      "the demo's start parameters; the module built beside baton\n"
      "                          when no client folder has one"},
@@ -498,7 +498,9 @@ int Main(int argc, char** argv) {
     options.moduleFile = parsed.Get("module");
     options.userID = parsed.Get("user", options.userID);
     options.companyCode = parsed.Get("company", options.companyCode);
-    options.databaseName = parsed.Get("database", options.databaseName);
+    const std::string installed = RegistryDatabaseName();
+    options.databaseName =
+        parsed.Get("database", installed.empty() ? options.databaseName : installed);
     options.demo = parsed.Has("demo");
     // Arguments are checked before anything is loaded: a usage error never opens the report.
     TRun run = command->prepare(parsed);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -141,8 +142,21 @@ class BatonJobs : public VoucherSuite {
       const std::size_t first = text.find(line);
       const bool wanted = std::find(numbers.begin(), numbers.end(), number) != numbers.end();
       EXPECT_EQ(first != std::string::npos, wanted) << number << "\n" << text << run.out;
-      if (wanted) EXPECT_EQ(text.find(line, first + 1), std::string::npos) << number << " twice";
+      if (wanted) {
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << number << " twice";
+      }
     }
+  }
+
+  // Whether the run showed a message of that type with that text (its output lists each
+  // dialog on a line).
+  static bool Showed(const TCommandRun& run, const std::string& type, const std::string& text) {
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("dialog MessageDlg " + type + " ", 0) == 0 &&
+          line.find(text) != std::string::npos)
+        return true;
+    return false;
   }
 
   void ExpectTheClerksJobs();
@@ -198,7 +212,7 @@ void BatonJobs::ExpectTheClerksJobs() {
       Run("open\nshow\nset edtTD001 QC01\nset splTD003 20300101 20300131\nclick btnOk\ndialogs\n"
           "delivered\n");
   EXPECT_EQ(none.status, 1) << none.out;
-  EXPECT_NE(none.out.find("dialog mtWarning 没有符合条件的数据!"), std::string::npos) << none.out;
+  EXPECT_TRUE(Showed(none, "mtWarning", "\"没有符合条件的数据! \"")) << none.out;
   EXPECT_NE(none.out.find("nothing was printed, written or sent"), std::string::npos) << none.out;
   EXPECT_EQ(PrintCounts(), counts);
 
@@ -211,9 +225,9 @@ void BatonJobs::ExpectTheClerksJobs() {
   const TCommandRun stopped = Run(conditions + "click btnOk\ndialogs\ndelivered\n");
   EXPECT_TRUE(server.Stopped()) << stopped.out;
   EXPECT_EQ(stopped.status, 1) << stopped.out;
-  EXPECT_NE(stopped.out.find("dialog mtError 读取数据失败, 请检查应用服务器 localhost:" +
-                             std::to_string(server.Port())),
-            std::string::npos)
+  EXPECT_TRUE(Showed(stopped, "mtError",
+                     "\"读取数据失败, 请检查应用服务器 localhost:" + std::to_string(server.Port()) +
+                         " 是否正常运行! \""))
       << stopped.out;
 }
 
