@@ -143,7 +143,10 @@ void AppendConverted(std::string& out, UConverter* target, UConverter* source,
 // every server thread shares the table; racing writers write the same value.
 class TDoubleByteTable {
  public:
-  explicit TDoubleByteTable(int codePage) : codePage_(codePage) {}
+  explicit TDoubleByteTable(int codePage) : codePage_(codePage) {
+    asciiIdentity_ = true;
+    for (char16_t c = 0; c < 0x80; ++c) asciiIdentity_ = asciiIdentity_ && Entry(c) == (0x100 | c);
+  }
 
   static TDoubleByteTable* For(int codePage) {
     if (codePage != kCodePageGB && codePage != kCodePageBig5) return nullptr;
@@ -162,6 +165,10 @@ class TDoubleByteTable {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* end = p + utf8.size();
     while (p < end) {
+      if (*p < 0x80 && asciiIdentity_) {  // most of a packet's text
+        *to++ = static_cast<char>(*p++);
+        continue;
+      }
       char32_t c = 0;
       if (!Decode(p, end, c)) break;
       std::uint16_t e = Entry(static_cast<char16_t>(c));
@@ -228,6 +235,7 @@ class TDoubleByteTable {
   }
 
   int codePage_;
+  bool asciiIdentity_ = false;  // bytes below 0x80 stay as they are
   std::array<std::atomic<std::uint16_t>, 0x10000> entries_{};
 };
 

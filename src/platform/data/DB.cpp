@@ -543,10 +543,10 @@ const Variant& TDataSet::CurrentValue(int fieldIndex) const {
     if (edited != edited_.end()) {
       current_ = edited->second;
       currentStarts_.clear();
+      decoded_.assign(current_.size(), 1);
     } else {
       store_.CellStarts(row, currentStarts_);
-      current_.assign(currentStarts_.size(), Variant());
-      decoded_.assign(currentStarts_.size(), 0);
+      ForgetDecodedCells(currentStarts_.size());
     }
     currentRow_ = row;
   }
@@ -555,6 +555,20 @@ const Variant& TDataSet::CurrentValue(int fieldIndex) const {
     decoded_[column] = 1;
   }
   return current_[column];
+}
+
+// Only the cells read before are cleared: a record has many more cells than a walk reads.
+void TDataSet::ForgetDecodedCells(std::size_t columns) const {
+  if (current_.size() != columns || decoded_.size() != columns) {
+    current_.assign(columns, Variant());
+    decoded_.assign(columns, 0);
+    return;
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (decoded_[c] == 0) continue;
+    current_[c] = Variant();
+    decoded_[c] = 0;
+  }
 }
 
 void TDataSet::SetCurrentValue(int fieldIndex, Variant value) {

@@ -238,6 +238,7 @@ class TDataSet : public TComponent {
   void ApplyOrder();
   bool PassesFilter(std::size_t row);
   Variant CellOf(std::size_t row, int column) const;
+  void ForgetDecodedCells(std::size_t columns) const;
   void MoveTo(int cursor, bool scrolled);
   void Notify(TField* field = nullptr);
   std::string Where() const;
