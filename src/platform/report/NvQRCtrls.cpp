@@ -35,7 +35,7 @@ std::string TNVQRDBText::PrintText(TQRPrintContext& context) {
   // A stored layout may name a column its report's statement does not fetch (or no longer
   // fetches); the voucher still prints, with the field empty.
   TDataSet* data = DataSet() != nullptr ? DataSet() : context.Report.DataSet();
-  if (data != nullptr && data->FindField(DataField) == nullptr) return {};
+  if (data != nullptr && FindDataField(*data) == nullptr) return {};
   std::string value = TQRDBText::PrintText(context);
   if (items_->Count() == 0) return value;
   int index = items_->IndexOfName(Trim(value));
@@ -130,6 +130,7 @@ void TNvQRDBBarcode::SetDataSource(TDataSource* v) {
 void TNvQRDBBarcode::Notification(TComponent* component, TOperation operation) {
   TQRPrintable::Notification(component, operation);
   if (operation == opRemove && component == dataSource_) dataSource_ = nullptr;
+  if (operation == opRemove) fields_.Forget(component);
 }
 
 std::string TNvQRDBBarcode::EncodableText(const std::string& text) {
@@ -146,10 +147,10 @@ std::string TNvQRDBBarcode::EncodableText(const std::string& text) {
   return out;
 }
 
-std::string TNvQRDBBarcode::SourceText(TQRPrintContext& context) const {
+std::string TNvQRDBBarcode::SourceText(TQRPrintContext& context) {
   if (DataField.empty()) return Text;
   TDataSet* data = dataSource_ ? dataSource_->DataSet() : context.Report.DataSet();
-  TField* field = data ? data->FindField(DataField) : nullptr;
+  TField* field = data ? fields_.Find(*data, DataField) : nullptr;
   if (!field) throw EQuickReportError(Name() + ": field '" + DataField + "' not found");
   return field->DisplayText();
 }

@@ -84,10 +84,11 @@ class TNvQRDBBarcode : public TQRPrintable {
   void Print(TQRPrintContext& context) override;
 
  private:
-  std::string SourceText(TQRPrintContext& context) const;
+  std::string SourceText(TQRPrintContext& context);
   void Encode();
 
   TDataSource* dataSource_ = nullptr;
+  TQRFieldLookup fields_{*this};
   std::string printed_;
   std::string encoded_;
   std::vector<TNvBar> bars_;

@@ -79,11 +79,16 @@ NV_PUBLISH(TQRDBText) {
 std::string TQRDBText::PrintText(TQRPrintContext& context) {
   TDataSet* data = dataSet_ ? dataSet_ : context.Report.DataSet();
   if (!data) throw EQuickReportError(Name() + " has no data set");
-  TField* field = data->FindField(DataField);
+  TField* field = FindDataField(*data);
   if (!field)
     throw EQuickReportError(Name() + ": field '" + DataField + "' not found in " +
                             (data->Name().empty() ? std::string("the data set") : data->Name()));
   return field->DisplayText();
+}
+
+void TQRDBText::Notification(TComponent* component, TOperation operation) {
+  TQRCustomLabel::Notification(component, operation);
+  if (operation == opRemove) fields_.Forget(component);
 }
 
 NV_PUBLISH(TQRMemo) {
@@ -147,7 +152,7 @@ TQRExprEnv ReportExprEnv(const TQuickRep& report) {
   TQRExprEnv env;
   env.Field = [&report](std::string_view dataSet, std::string_view name, TQRValue& value) {
     TDataSet* data = dataSet.empty() ? report.DataSet() : report.FindDataSet(dataSet);
-    TField* field = data ? data->FindField(name) : nullptr;
+    TField* field = data ? report.FindField(*data, name) : nullptr;
     if (!field) return false;
     switch (field->DataType()) {
       case TFieldType::ftInteger:

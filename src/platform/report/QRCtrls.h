@@ -56,9 +56,14 @@ class TQRDBText : public TQRCustomLabel {
   TDataSet* DataSet() const { return dataSet_; }
   void SetDataSet(TDataSet* v) { dataSet_ = v; }
   std::string PrintText(TQRPrintContext& context) override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ protected:
+  TField* FindDataField(TDataSet& data) { return fields_.Find(data, DataField); }
 
  private:
   TDataSet* dataSet_ = nullptr;
+  TQRFieldLookup fields_{*this};
 };
 
 // Lines of text; word-wrapped unless told otherwise.

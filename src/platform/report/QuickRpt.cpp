@@ -37,6 +37,24 @@ std::int32_t PageColorOf(TColor color, std::int32_t systemFallback) {
   return color < 0 ? systemFallback : static_cast<std::int32_t>(color);
 }
 
+TField* TQRFieldLookup::Find(TDataSet& data, std::string_view name) {
+  for (const TEntry& e : entries_)
+    if (e.Data == &data && e.Name == name && e.Field->DataSet() == &data &&
+        e.Field->FieldName() == e.FieldName)
+      return e.Field;
+  std::erase_if(entries_, [&](const TEntry& e) { return e.Data == &data && e.Name == name; });
+  TField* field = data.FindField(name);
+  if (field) {
+    entries_.push_back({&data, std::string(name), field->FieldName(), field});
+    holder_.FreeNotification(field);
+  }
+  return field;
+}
+
+void TQRFieldLookup::Forget(const TComponent* component) {
+  std::erase_if(entries_, [&](const TEntry& e) { return e.Field == component; });
+}
+
 TQRFontSpec FontSpecOf(const TFont& font) {
   TQRFontSpec fontSpec;
   fontSpec.Name = font.Name();
@@ -582,6 +600,7 @@ void TQuickRep::RemoveBand(TQRCustomBand* band) {
 void TQuickRep::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation != opRemove) return;
+  fields_.Forget(component);
   Unlink(bands_, component);
   for (TQRCustomBand** ref : {&pageStart_, &pageDetail_, &pageAttach_, &pageEnd_})
     if (*ref == component) *ref = nullptr;

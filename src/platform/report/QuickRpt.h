@@ -20,6 +20,7 @@
 namespace nv {
 
 class TDataSet;
+class TField;
 class TQuickRep;
 class TQRCustomBand;
 class TQRPrintable;
@@ -140,6 +141,30 @@ class TQRPicture : public TPersistent {
   std::string bytes_;
   std::string error_;
   std::shared_ptr<const TPageImage> image_;
+};
+
+// Fields found by name for a holder (a data text, the report's expressions) and kept while
+// they live and still are their data set's field of that name: every voucher prints every
+// field, and a search through the data set's fields per field and record would dominate
+// generation. The holder hands its removal notifications on to Forget.
+class TQRFieldLookup {
+ public:
+  explicit TQRFieldLookup(TComponent& holder) : holder_(holder) {}
+  TQRFieldLookup(const TQRFieldLookup&) = delete;
+  TQRFieldLookup& operator=(const TQRFieldLookup&) = delete;
+  // The data set's field of that name (as FindField finds it), or nullptr.
+  TField* Find(TDataSet& data, std::string_view name);
+  void Forget(const TComponent* component);
+
+ private:
+  struct TEntry {
+    TDataSet* Data;
+    std::string Name;       // as asked
+    std::string FieldName;  // as the field had it when found
+    TField* Field;
+  };
+  TComponent& holder_;
+  std::vector<TEntry> entries_;
 };
 
 // What printables see while a band prints.
@@ -346,6 +371,10 @@ class TQuickRep : public TComponent {
   void SetDataSet(TDataSet* v);
   void AddDataSet(TDataSet* v);
   TDataSet* FindDataSet(std::string_view name) const;
+  // A field of one of the report's data sets, by name, for its expressions.
+  TField* FindField(TDataSet& data, std::string_view name) const {
+    return fields_.Find(data, name);
+  }
 
   TQRReportBeforePrintEvent BeforePrint;
   TQRNotifyEvent OnStartPage;
@@ -406,6 +435,7 @@ class TQuickRep : public TComponent {
   void CloseVoucherPage(bool voucherEnds);
 
   std::vector<TQRGroup*> groups_;  // while generating
+  mutable TQRFieldLookup fields_{*this};
   bool inRecords_ = false;
 
   std::unique_ptr<TQRPage> page_ = std::make_unique<TQRPage>();

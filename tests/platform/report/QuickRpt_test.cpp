@@ -167,6 +167,37 @@ TEST_F(ReportFixture, PrintEventsRewriteValuesAndFieldsComeFromTheCurrentRecord)
     EXPECT_NE(dump.find(text), std::string::npos) << text << " in\n" << dump;
 }
 
+// Texts keep the fields they found; a data set reopened with other columns, a data set in
+// place of the old one, or another DataField must still print the current field.
+TEST_F(ReportFixture, FieldsFoundOnceFollowTheDataSetsColumnsAndTheDataField) {
+  auto* code = AddPrintable<TQRDBText>(*form, *detail, "txtTD001", 10, 5);
+  code->DataField = "TD001";
+  auto* expr = AddPrintable<TQRExpr>(*form, *detail, "exprTD003", 150, 5);
+  expr->Expression = "ClientDataSet1.TD003";
+  auto texts = [this] {
+    std::string out;
+    for (const TPageRecord& r : form->QuickRep1->Pages().Page(0).Records())
+      if (const auto* t = std::get_if<TPageText>(&r)) out += t->Text + " ";
+    return out;
+  };
+  Run({"x"});
+  EXPECT_EQ(texts(), "x 10 ");
+
+  DataPacket reordered;
+  reordered.fields = {{"TD003", TFieldType::ftString, 20}, {"TD001", TFieldType::ftString, 20}};
+  reordered.rows.push_back({Variant("z3"), Variant("y")});
+  data->Close();
+  data->OpenFromPacket(std::move(reordered));
+  form->QuickRep1->Prepare();
+  EXPECT_EQ(texts(), "y z3 ");
+
+  Run({"w"});  // a new data set, perhaps where the old one was
+  EXPECT_EQ(texts(), "w 10 ");
+  code->DataField = "TD003";
+  form->QuickRep1->Prepare();
+  EXPECT_EQ(texts(), "10 10 ");
+}
+
 TEST_F(ReportFixture, AMissingFieldIsNamedWithItsPrintable) {
   auto* code = AddPrintable<TQRDBText>(*form, *detail, "txtTD099", 10, 5);
   code->DataField = "TD099";
