@@ -31,7 +31,8 @@ nv::TBitmap Page(nv::TPixelFormat format) {
   return bmp;
 }
 
-void ExportPage(const nv::TBitmap& bmp, const std::string& file) {
+// The bitmap goes to the writer, as the format form hands over the page it rendered.
+void ExportPage(nv::TBitmap bmp, const std::string& file) {
   nv::TPrintPDF pdf;
   pdf.SetTITLE("");
   pdf.SetCompress(true);
@@ -39,7 +40,7 @@ void ExportPage(const nv::TBitmap& bmp, const std::string& file) {
   pdf.SetPageHeight(bmp.Height());
   pdf.SetFileName(file);
   pdf.BeginDoc();
-  pdf.DrawBitmap(0, 0, bmp);
+  pdf.DrawBitmap(0, 0, std::move(bmp));
   pdf.EndDoc();
 }
 
@@ -53,19 +54,28 @@ void Report(benchmark::State& state, std::uintmax_t bytesPerPage) {
 }
 
 void BM_PdfExport(benchmark::State& state) {
-  const nv::TBitmap bmp = Page(static_cast<nv::TPixelFormat>(state.range(0)));
+  const auto format = static_cast<nv::TPixelFormat>(state.range(0));
   const std::string file = OutputFile();
-  for (auto _ : state) ExportPage(bmp, file);
+  for (auto _ : state) {
+    state.PauseTiming();  // rendering the page is not the writer's time
+    nv::TBitmap bmp = Page(format);
+    state.ResumeTiming();
+    ExportPage(std::move(bmp), file);
+  }
   Report(state, std::filesystem::file_size(file));
   std::filesystem::remove(file);
 }
 
-// The same number of bytes, already in memory, written to the same place.
+// The same number of bytes, already in memory, written to the same place, each after a page
+// was rendered as for the export, so both find the processor's caches alike.
 void BM_PlainWrite(benchmark::State& state) {
   const std::string file = OutputFile();
   ExportPage(Page(nv::pf16bit), file);
   std::string bytes(std::filesystem::file_size(file), 'x');
   for (auto _ : state) {
+    state.PauseTiming();
+    benchmark::DoNotOptimize(Page(nv::pf32bit));
+    state.ResumeTiming();
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }

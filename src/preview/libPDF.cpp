@@ -1,12 +1,18 @@
 #include "preview/libPDF.h"
 
+#include <algorithm>
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
+#include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace nv {
 
@@ -41,98 +47,124 @@ std::string CreationDate() {
   return text;
 }
 
-static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
-
-// Pixel buffers of written documents, kept for the next image of the same size: a page
-// export writes a file a page, and a fresh buffer of megabytes a page costs its page faults.
-struct TSpareBuffer {
-  std::size_t Size;
-  std::unique_ptr<char[]> Bytes;
-};
-constexpr std::size_t kMaxSpareBuffers = 2;
-
-std::vector<TSpareBuffer>& SpareBuffers() {
-  thread_local std::vector<TSpareBuffer> spare;
-  return spare;
-}
-
-std::unique_ptr<char[]> TakeBuffer(std::size_t size) {
-  auto& spare = SpareBuffers();
-  for (auto it = spare.begin(); it != spare.end(); ++it) {
-    if (it->Size != size) continue;
-    std::unique_ptr<char[]> bytes = std::move(it->Bytes);
-    spare.erase(it);
-    return bytes;
-  }
-  return std::make_unique_for_overwrite<char[]>(size);
-}
-
-void GiveBack(std::size_t size, std::unique_ptr<char[]> bytes) {
-  auto& spare = SpareBuffers();
-  if (spare.size() == kMaxSpareBuffers) spare.erase(spare.begin());
-  spare.push_back({size, std::move(bytes)});
-}
-
-// A row of 32-bit pixels (blue, green, red, unused) as RGB bytes, four pixels to three words
-// at a time: byte-swapping a pixel puts red, green, blue in order in its low three bytes.
-void Rgb32Row(const std::uint8_t* row, std::uint8_t* to, int w) {
-  int x = 0;
-  for (; x + 4 <= w; x += 4, row += 16, to += 12) {
-    std::uint32_t p[4];
-    std::memcpy(p, row, 16);
-    for (std::uint32_t& v : p) v = __builtin_bswap32(v) >> 8;
-    const std::uint32_t words[3] = {p[0] | p[1] << 24, p[1] >> 8 | p[2] << 16,
-                                    p[2] >> 16 | p[3] << 8};
-    std::memcpy(to, words, 12);
-  }
-  for (; x < w; ++x, row += 4, to += 3) {
+// A row of 32-bit pixels (blue, green, red, unused) as RGB bytes.
+void Rgb32RowPlain(const std::uint8_t* row, std::uint8_t* to, int w) {
+  for (int x = 0; x < w; ++x, row += 4, to += 3) {
     to[0] = row[2];
     to[1] = row[1];
     to[2] = row[0];
   }
 }
 
-// The bitmap as 24-bit RGB, rows top to bottom, no row padding.
-void WriteRgb(char* out, const TBitmap& bitmap) {
+#if defined(__x86_64__)
+// Four pixels a step with one byte shuffle; each store writes four bytes past the pixels,
+// which the next step overwrites, so it stops while two pixels remain.
+__attribute__((target("ssse3"))) void Rgb32RowSsse3(const std::uint8_t* row, std::uint8_t* to,
+                                                    int w) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 6 <= w; x += 4, row += 16, to += 12) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(pixels, order));
+  }
+  Rgb32RowPlain(row, to, w - x);
+}
+#endif
+
+// The conversion is most of a page export's work beside writing the file.
+void Rgb32Row(const std::uint8_t* row, std::uint8_t* to, int w) {
+#if defined(__x86_64__)
+  static const bool shuffles = __builtin_cpu_supports("ssse3");
+  if (shuffles) return Rgb32RowSsse3(row, to, w);
+#endif
+  Rgb32RowPlain(row, to, w);
+}
+
+// RGB bytes (in the low three bytes) of every 15- or 16-bit pixel, its 5 and 6 bits widened
+// as TBitmap::Pixel does: the page export's own format, so looked up rather than computed.
+using TRgb16Table = std::array<std::uint32_t, 65536>;
+
+std::uint32_t Widened(unsigned r5, unsigned g, bool sixBitGreen, unsigned b5) {
+  const unsigned r = (r5 << 3) | (r5 >> 2);
+  const unsigned gw = sixBitGreen ? (g << 2) | (g >> 4) : (g << 3) | (g >> 2);
+  const unsigned b = (b5 << 3) | (b5 >> 2);
+  return r | gw << 8 | b << 16;
+}
+
+const TRgb16Table& Rgb16Table() {
+  static const auto table = [] {
+    auto t = std::make_unique<TRgb16Table>();
+    for (unsigned v = 0; v < 65536; ++v)
+      (*t)[v] = Widened((v >> 11) & 31, (v >> 5) & 63, true, v & 31);
+    return t;
+  }();
+  return *table;
+}
+
+const TRgb16Table& Rgb15Table() {
+  static const auto table = [] {
+    auto t = std::make_unique<TRgb16Table>();
+    for (unsigned v = 0; v < 65536; ++v)
+      (*t)[v] = Widened((v >> 10) & 31, (v >> 5) & 31, false, v & 31);
+    return t;
+  }();
+  return *table;
+}
+
+// Each pixel stores four bytes, the fourth overwritten by the next pixel; the last stores three.
+void Rgb16Row(const std::uint8_t* row, std::uint8_t* to, int w, const TRgb16Table& table) {
+  if (w <= 0) return;
+  for (int x = 0; x + 1 < w; ++x, row += 2, to += 3) {
+    const std::uint32_t rgb = table[row[0] | (row[1] << 8)];
+    std::memcpy(to, &rgb, 4);
+  }
+  const std::uint32_t last = table[row[0] | (row[1] << 8)];
+  std::memcpy(to, &last, 3);
+}
+
+// Row y of the bitmap as 24-bit RGB.
+void RgbRow(const TBitmap& bitmap, int y, std::uint8_t* to) {
   const int w = bitmap.Width();
-  auto* to = reinterpret_cast<std::uint8_t*>(out);
+  const std::uint8_t* row = bitmap.ScanLine(y);
   const TPixelFormat format = bitmap.PixelFormat();
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    const std::uint8_t* row = bitmap.ScanLine(y);
-    if (format == pf32bit || format == pfDevice) {
-      Rgb32Row(row, to, w);
-      to += 3 * w;
-      continue;
+  if (format == pf32bit || format == pfDevice) {
+    Rgb32Row(row, to, w);
+    return;
+  }
+  if (format == pf24bit) {
+    for (int x = 0; x < w; ++x, row += 3, to += 3) {
+      to[0] = row[2];
+      to[1] = row[1];
+      to[2] = row[0];
     }
-    if (format == pf24bit) {
-      for (int x = 0; x < w; ++x, row += 3, to += 3) {
-        to[0] = row[2];
-        to[1] = row[1];
-        to[2] = row[0];
-      }
-      continue;
-    }
-    // The page export's own format: widen 5 and 6 bits as TBitmap::Pixel does.
-    if (format == pf15bit || format == pf16bit) {
-      const bool six = format == pf16bit;
-      for (int x = 0; x < w; ++x, row += 2, to += 3) {
-        const unsigned v = row[0] | (row[1] << 8);
-        const unsigned r = six ? (v >> 11) & 31 : (v >> 10) & 31;
-        const unsigned g = six ? (v >> 5) & 63 : (v >> 5) & 31;
-        const unsigned b = v & 31;
-        to[0] = static_cast<std::uint8_t>((r << 3) | (r >> 2));
-        to[1] = six ? static_cast<std::uint8_t>((g << 2) | (g >> 4))
-                    : static_cast<std::uint8_t>((g << 3) | (g >> 2));
-        to[2] = static_cast<std::uint8_t>((b << 3) | (b >> 2));
-      }
-      continue;
-    }
-    for (int x = 0; x < w; ++x, to += 3) {
-      const TColor c = bitmap.Pixel(x, y);
-      to[0] = GetRValue(c);
-      to[1] = GetGValue(c);
-      to[2] = GetBValue(c);
-    }
+    return;
+  }
+  if (format == pf15bit || format == pf16bit) {
+    Rgb16Row(row, to, w, format == pf16bit ? Rgb16Table() : Rgb15Table());
+    return;
+  }
+  for (int x = 0; x < w; ++x, to += 3) {
+    const TColor c = bitmap.Pixel(x, y);
+    to[0] = GetRValue(c);
+    to[1] = GetGValue(c);
+    to[2] = GetBValue(c);
+  }
+}
+
+// The bitmap as 24-bit RGB, rows top to bottom, no row padding, converted a few rows at a
+// time straight into the file: a page's pixels are never held twice, and the rows in
+// between stay in the processor's cache.
+void WriteRgb(std::ofstream& file, const TBitmap& bitmap) {
+  constexpr std::size_t kChunkBytes = 128 * 1024;
+  const std::size_t rowBytes = 3 * static_cast<std::size_t>(bitmap.Width());
+  if (rowBytes == 0) return;
+  const int rowsPerChunk = static_cast<int>(std::max<std::size_t>(1, kChunkBytes / rowBytes));
+  std::vector<std::uint8_t> chunk(rowBytes * static_cast<std::size_t>(rowsPerChunk));
+  for (int y = 0; y < bitmap.Height();) {
+    const int rows = std::min(rowsPerChunk, bitmap.Height() - y);
+    for (int i = 0; i < rows; ++i, ++y) RgbRow(bitmap, y, chunk.data() + i * rowBytes);
+    file.write(reinterpret_cast<const char*>(chunk.data()),
+               static_cast<std::streamsize>(rows * rowBytes));
   }
 }
 
@@ -235,6 +267,13 @@ void TPrintPDF::BeginDoc() {
 
 void TPrintPDF::DrawBitmap(int x, int y, const TBitmap& bitmap) {
   RequireOpen("DrawBitmap");
+  TBitmap copy;
+  copy.Assign(bitmap);
+  DrawBitmap(x, y, std::move(copy));
+}
+
+void TPrintPDF::DrawBitmap(int x, int y, TBitmap&& bitmap) {
+  RequireOpen("DrawBitmap");
   const std::int64_t bw = bitmap.Width();
   const std::int64_t bh = bitmap.Height();
   std::int64_t w = bw;
@@ -265,8 +304,7 @@ void TPrintPDF::DrawBitmap(int x, int y, const TBitmap& bitmap) {
   Line(body, ">>");
   Line(body, "stream");
   image.size = static_cast<std::size_t>(bw * 3 * bh);
-  image.pixels = TakeBuffer(image.size);
-  WriteRgb(image.pixels.get(), bitmap);
+  image.bitmap = std::move(bitmap);
   images_.push_back(std::move(image));
 }
 
@@ -404,11 +442,9 @@ void TPrintPDF::EndDoc() {
   if (!file) throw EFOpenError("Cannot create file \"" + fileName_ + "\": " + std::strerror(errno));
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     file.write(pieces[i].data(), static_cast<std::streamsize>(pieces[i].size()));
-    if (i < images.size())
-      file.write(images[i].pixels.get(), static_cast<std::streamsize>(images[i].size));
+    if (i < images.size()) WriteRgb(file, images[i].bitmap);
   }
   file.close();
-  for (auto& image : images) GiveBack(image.size, std::move(image.pixels));
   if (!file) {
     std::remove(fileName_.c_str());
     throw EOSError("Cannot write file \"" + fileName_ + "\"");

@@ -77,6 +77,8 @@ class TPrintPDF {
   // A bitmap of exactly the page's size fills the page; any other is scaled by the screen
   // rule: width x PageWidth / (8 x dpiX), height x PageHeight / (10.625 x dpiY).
   void DrawBitmap(int x, int y, const TBitmap& bitmap);
+  // The same, taking the bitmap over instead of copying it.
+  void DrawBitmap(int x, int y, TBitmap&& bitmap);
   // Completes the file and writes it to FileName; the document is closed afterwards, also
   // when writing fails (the error reaches the caller and no partial file stays behind).
   void EndDoc();
@@ -103,15 +105,15 @@ class TPrintPDF {
   int dpiY_ = 96;
 
   bool open_ = false;
-  // An image object's body: its dictionary up to "stream" and its pixel bytes.
+  // An image object's body: its dictionary up to "stream", and the bitmap whose pixels
+  // follow it, converted as the file is written.
   struct ImageBody {
     std::string head;
-    std::unique_ptr<char[]> pixels;
-    std::size_t size = 0;
+    TBitmap bitmap;
+    std::size_t size = 0;  // bytes of the converted pixels
   };
 
-  // The whole file: text pieces with the images' pixel bytes between them, so that the
-  // pixels are converted once and never copied again.
+  // The whole file: text pieces with the images' pixels between them.
   std::string output_;               // the piece being written
   std::vector<std::string> pieces_;  // finished pieces, each followed by one image's pixels
   std::string object_;               // the content stream object, pending until EndDoc

@@ -493,22 +493,28 @@ TEST_F(PdfWriter, SeveralBitmapsGetOneImageObjectEach) {
   EXPECT_EQ(status, 0) << check;
 }
 
+// Narrow and wide rows (pixels converted several at a time, and one by one at the end) and
+// a page of several written pieces.
 TEST_F(PdfWriter, ImageDataIsTheBitmapAsRgbInEveryPixelFormat) {
+  const std::pair<int, int> sizes[] = {{5, 3}, {1, 2}, {9, 2}, {300, 160}};
   for (TPixelFormat f : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfDevice}) {
-    const TBitmap bmp = Pattern(5, 3, f);
-    const std::string pdf = Export(bmp);
-    const std::size_t at = pdf.find("/Name /Im1\r\n>>\r\nstream\r\n");
-    ASSERT_NE(at, std::string::npos);
-    const std::string data = pdf.substr(at + 24, 45);
-    std::string expected;
-    for (int y = 0; y < 3; ++y)
-      for (int x = 0; x < 5; ++x) {
-        const TColor c = bmp.Pixel(x, y);
-        expected += {static_cast<char>(GetRValue(c)), static_cast<char>(GetGValue(c)),
-                     static_cast<char>(GetBValue(c))};
-      }
-    EXPECT_EQ(data, expected) << "format " << f;
-    EXPECT_EQ(pdf.compare(at + 24 + 45, 11, "\r\nendstream"), 0) << "format " << f;
+    for (auto [w, h] : sizes) {
+      const TBitmap bmp = Pattern(w, h, f);
+      const std::string pdf = Export(bmp);
+      const std::size_t at = pdf.find("/Name /Im1\r\n>>\r\nstream\r\n");
+      ASSERT_NE(at, std::string::npos);
+      const std::size_t size = static_cast<std::size_t>(3 * w * h);
+      std::string expected;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const TColor c = bmp.Pixel(x, y);
+          expected += {static_cast<char>(GetRValue(c)), static_cast<char>(GetGValue(c)),
+                       static_cast<char>(GetBValue(c))};
+        }
+      EXPECT_TRUE(pdf.compare(at + 24, size, expected) == 0)
+          << "format " << f << ", " << w << "x" << h;
+      EXPECT_EQ(pdf.compare(at + 24 + size, 11, "\r\nendstream"), 0) << "format " << f;
+    }
   }
 }
 

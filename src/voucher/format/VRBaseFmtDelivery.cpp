@@ -239,7 +239,7 @@ bool TfrmVRBaseFmt::SavePageAsPicture(std::string& fileName, int kind, int page)
         pdf.SetPageHeight(bitmap.Height());
         pdf.SetFileName(fileName);
         pdf.BeginDoc();
-        pdf.DrawBitmap(0, 0, bitmap);
+        pdf.DrawBitmap(0, 0, std::move(bitmap));  // the page is written; its bitmap goes with it
         pdf.EndDoc();
         return FileExists(fileName);
       }
