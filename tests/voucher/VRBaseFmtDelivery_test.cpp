@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "VoucherFixture.h"
 #include "delivery/DeliveryFixture.h"
@@ -71,6 +72,11 @@ std::string PdfInfo(const std::string& pdf, const std::string& key) {
   return at == std::string::npos ? "?" : Trim(GetToken(out.substr(at + key.size() + 2), "\n", 1));
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 template <class T>
 T* Shown() {
   for (TForm* form : Screen()->Forms())
@@ -101,6 +107,48 @@ TEST_F(DeliverySuite, PagePicturesAreNumberedToTheDigitsOfThePageCount) {
     EXPECT_EQ(Shown<TfrmVRConvPic>(), nullptr) << "the progress dialog is gone";
     form->Free();
   }
+}
+
+// A conversion writes each sheet's pages as soon as the sheet is finished and drops its
+// drawing; the files, their names and the deliveries are those of the page export after a
+// whole rendering. Cancelling the rendering leaves no file.
+TEST_F(DeliverySuite, ConversionWritesEachSheetAsItIsFinishedAndNamesPagesAsThePageExport) {
+  auto* kept = Rendered(kTwelve);
+  const std::string expectedFolder = TempFolder("kept");
+  ASSERT_TRUE(kept->SavePagesAsPictures(expectedFolder + "V", TfrmVRBaseFmt::kPictureBMP));
+  kept->Free();
+
+  auto* form = NewFormat();
+  ASSERT_EQ(form->OpenData(demo::LineClearanceStatement(kTwelve)), 1);
+  TQRPrinter& printer = *form->QuickRep1->QRPrinter();
+  std::vector<std::size_t> previousSheet;  // records left of the sheet before, as each ends
+  const int listener = printer.AddPageListener([&](int sheet) {
+    if (sheet > 1) previousSheet.push_back(printer.Page(sheet - 1).Records().size());
+  });
+  const std::string folder = TempFolder("streamed");
+  ClearDeliveries();
+  EXPECT_TRUE(form->ConvertPages(folder + "V", TfrmVRBaseFmt::kPictureBMP));
+  printer.RemovePageListener(listener);
+  EXPECT_EQ(previousSheet, std::vector<std::size_t>(5, 0)) << "each sheet dropped once written";
+  const std::vector<std::string> names = FilesIn(expectedFolder);
+  ASSERT_EQ(names.size(), 12u);
+  EXPECT_EQ(FilesIn(folder), names);
+  for (const std::string& name : names)
+    EXPECT_TRUE(FileBytes(folder + name) == FileBytes(expectedFolder + name)) << name;
+  ASSERT_EQ(Deliveries().size(), names.size());
+  EXPECT_EQ(DeliveryText(Deliveries().front()), "wrote " + folder + "V01.bmp");
+  EXPECT_EQ(Shown<TfrmVRConvPic>(), nullptr);
+  EXPECT_TRUE(form->Enabled());
+
+  const int cancel = printer.AddPageListener([&](int sheet) {
+    if (auto* progress = Shown<TQRProgressForm>(); progress != nullptr && sheet == 3)
+      progress->CancelButton->Click();
+  });
+  const std::string cancelled = TempFolder("cancelled");
+  EXPECT_FALSE(form->ConvertPages(cancelled + "V", TfrmVRBaseFmt::kPictureBMP));
+  printer.RemovePageListener(cancel);
+  EXPECT_TRUE(FilesIn(cancelled).empty());
+  form->Free();
 }
 
 // Half-page vouchers: pictures 1 and 2 are the upper and lower halves of sheet 1, picture 3

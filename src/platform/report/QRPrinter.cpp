@@ -86,8 +86,8 @@ void TQRPrinter::BeginGeneration() {
 
 void TQRPrinter::SheetDone(int pageNumber) {
   for (const TListener& l : std::vector(listeners_)) l.Call(pageNumber);
-  if (stream_) {
-    stream_->AddPage(Page(pageNumber));
+  if (consumer_) {
+    consumer_(pageNumber);
     pages_.DropPage(pageNumber - 1);
   }
 }

@@ -78,8 +78,11 @@ class TQRPrinter {
   TPrintResult Print(const std::string& title, const TPrintJob* job = nullptr);
   // The job Print would send, for printing sheets while they are made.
   TPrintJob JobFor(const std::string& title, const TPrintJob* job = nullptr) const;
-  // While set, each finished sheet goes to the stream and its drawing is dropped.
-  void SetPrintStream(TPrintStream* stream) { stream_ = stream; }
+  // While set, each finished sheet goes to the consumer (a print stream, a picture export)
+  // and its drawing is dropped afterwards, so a run of any length holds one sheet at a time.
+  void SetSheetConsumer(std::function<void(int pageNumber)> consumer) {
+    consumer_ = std::move(consumer);
+  }
 
   // The report's side of generation.
   void BeginGeneration();
@@ -97,7 +100,7 @@ class TQRPrinter {
     bool KeepsPages;
   };
   std::vector<TListener> listeners_;
-  TPrintStream* stream_ = nullptr;
+  std::function<void(int)> consumer_;
   int nextListener_ = 1;
   int dpi_ = 600;
   int voucherPages_ = 0;

@@ -964,11 +964,12 @@ TPrintResult TQuickRep::Print() {
   printer_->PrinterIndex = printerSettings_->PrinterIndex;
   printer_->Copies = printerSettings_->Copies;
   TPrintStream stream(printer_->PrinterIndex, printer_->JobFor(ReportTitle));
-  printer_->SetPrintStream(&stream);
+  TQRPrinter& printer = *printer_;
+  printer.SetSheetConsumer([&](int sheet) { stream.AddPage(printer.Page(sheet)); });
   struct Detach {
     TQRPrinter& printer;
-    ~Detach() { printer.SetPrintStream(nullptr); }
-  } detach{*printer_};
+    ~Detach() { printer.SetSheetConsumer(nullptr); }
+  } detach{printer};
   Prepare();
   return cancelled_ ? cancelled : stream.Finish();
 }

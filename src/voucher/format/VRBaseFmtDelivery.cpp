@@ -2,6 +2,7 @@
 // pictures and PDF files, and sending pages by e-mail and fax with the send log.
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -285,6 +286,12 @@ int TfrmVRBaseFmt::BmpToFile(const TBitmap& bitmap, int kind, std::string& fileN
 }
 
 bool TfrmVRBaseFmt::SavePagesAsPictures(const std::string& baseName, int kind) {
+  return WritePictures(
+      baseName, [&](std::string& name, int page) { return SavePageAsPicture(name, kind, page); });
+}
+
+bool TfrmVRBaseFmt::WritePictures(const std::string& baseName,
+                                  const std::function<bool(std::string&, int)>& writePage) {
   const bool wasEnabled = Enabled();
   SetEnabled(false);
   CancelRequested = false;
@@ -301,13 +308,59 @@ bool TfrmVRBaseFmt::SavePagesAsPictures(const std::string& baseName, int kind) {
     dialog->ProgressBar->SetPosition(i);
     dialog->lblState->SetCaption(Counted(i, RenderedPages));
     std::string name = baseName + PadL(IntToStr(i), {digits, '0'});
-    result = SavePageAsPicture(name, kind, i);
+    result = writePage(name, i);
     if (!result) break;
     RecordDelivery({TDelivery::Written, name, "", 1, 0});
     Application()->ProcessMessages();
     if (CancelRequested) break;
   }
   return result;
+}
+
+namespace {
+
+// A page written while the page count, and so the width of the numbers, is not yet known.
+std::string ProvisionalName(const std::string& baseName, int page) {
+  return baseName + IntToStr(page) + "~";
+}
+
+}  // namespace
+
+// Each finished sheet's voucher pages are written at once under provisional names and the
+// sheet's drawing dropped; once the count is known they take the names SavePagesAsPictures
+// gives, page by page in its progress dialog. What the user sees, and the files and the
+// deliveries that result, are those of rendering every page first and then writing them.
+bool TfrmVRBaseFmt::ConvertPages(const std::string& baseName, int kind) {
+  std::vector<std::string> written;  // provisional files, page by page
+  bool writeFailed = false;
+  TQRPrinter& printer = *QuickRep1->QRPrinter();
+  printer.SetSheetConsumer([&](int) {
+    // the voucher pages begun so far are those of the finished sheets
+    for (int page = static_cast<int>(written.size()) + 1; page <= RenderedPages && !writeFailed;
+         ++page) {
+      std::string name = ProvisionalName(baseName, page);
+      // after a failure the rendering still runs to its end: the names' widths need the count
+      writeFailed = !SavePageAsPicture(name, kind, page);
+      if (!writeFailed) written.push_back(name);
+    }
+  });
+  std::size_t renamed = 0;
+  TFinally cleanUp([&] {
+    printer.SetSheetConsumer(nullptr);
+    for (std::size_t i = renamed; i < written.size(); ++i) DeleteFile(written[i]);
+  });
+  if (!PrepareReport()) return false;
+  return WritePictures(baseName, [&](std::string& name, int page) {
+    if (static_cast<std::size_t>(page) > written.size())
+      return !writeFailed && SavePageAsPicture(name, kind, page);
+    const std::string& file = written[static_cast<std::size_t>(page) - 1];
+    const std::string stem = ProvisionalName(baseName, page);
+    // the picture writer may have completed the name with its extension
+    name += file.compare(0, stem.size(), stem) == 0 ? file.substr(stem.size()) : std::string();
+    if (std::rename(file.c_str(), name.c_str()) != 0) return false;
+    renamed = static_cast<std::size_t>(page);
+    return true;
+  });
 }
 
 // ---- Sending ------------------------------------------------------------------------------

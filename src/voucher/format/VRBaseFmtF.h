@@ -8,6 +8,7 @@
 // VRBaseFmtStorage.cpp, the designer's commands and the extension fields in
 // VRBaseFmtDesign.cpp.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,10 @@ class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
   bool SavePageAsPicture(std::string& fileName, int kind, int page) override;
   // Every rendered page to base + its number, zero-padded to the digits of the page count.
   bool SavePagesAsPictures(const std::string& baseName, int kind);
+  // Renders the report and writes every voucher page as SavePagesAsPictures names it, each
+  // sheet's pages as soon as the sheet is finished, so that a conversion of any length holds
+  // one sheet at a time. False when rendering failed or was cancelled (no file is left then).
+  bool ConvertPages(const std::string& baseName, int kind);
   // A JPG or GIF through the suite's picture writer in the client folder's C_NVBIN: 0 when
   // written (fileName then carries the writer's extension).
   int BmpToFile(const TBitmap& bitmap, int kind, std::string& fileName);
@@ -197,6 +202,10 @@ class TfrmVRBaseFmt : public TNVForm, public IVRPreviewOwner {
   // One row of the send log: text is recipient|message; the outcome follows SendError.
   void WriteSendLog(const std::string& text);
   void RequestCancel() { CancelRequested = true; }
+  // The progress dialog's loop over the rendered pages: writePage(name, page) writes one
+  // page under the name (adding its extension); stops at the first false or on Cancel.
+  bool WritePictures(const std::string& baseName,
+                     const std::function<bool(std::string&, int)>& writePage);
 
   // ---- What the preview window asks of its owner ----
   void SetPrintMode(int mode) override { PrintMode = mode; }

@@ -608,11 +608,10 @@ bool TfrmVRBaseOpt::ConvertFromKeys(const Variant& keys, int pictureType, const 
   std::unique_ptr<TfrmVRBaseFmt, void (*)(TfrmVRBaseFmt*)> owned(
       format, [](TfrmVRBaseFmt* f) { f->Free(); });
   format->PictureDPI = resolution;
-  if (!format->PrepareReport()) return false;
   // the pictures show the voucher without the paper's margins
   format->KeepLeftMargin = false;
   format->KeepTopMargin = false;
-  return format->SavePagesAsPictures(prefix, pictureType);
+  return format->ConvertPages(prefix, pictureType);
 }
 
 TfrmVRBaseFmt* TfrmVRBaseOpt::NewFormatForm() {
