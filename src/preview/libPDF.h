@@ -1,7 +1,8 @@
 #pragma once
 // One-page PDF 1.4 files showing bitmaps: the page export of a rendered voucher. The file is
 // built in memory object by object, uncompressed, with CR LF line ends, and saved in one piece
-// by EndDoc. Calling order: settings, BeginDoc, one or more DrawBitmap, EndDoc.
+// by EndDoc, which converts the bitmaps' pixels as it writes them. Calling order: settings,
+// BeginDoc, one or more DrawBitmap, EndDoc.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
