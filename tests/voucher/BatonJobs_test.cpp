@@ -125,11 +125,6 @@ class BatonJobs : public VoucherSuite {
       counts[GetToken(row, "=", 1)] = StrToIntDef(GetToken(row, "=", 2), -1);
     return counts;
   }
-  static std::map<std::string, int> Raised(std::map<std::string, int> counts,
-                                           const std::vector<std::string>& numbers) {
-    for (const std::string& number : numbers) ++counts[number];
-    return counts;
-  }
   TCommandRun Run(const std::string& script) {
     return RunBatonScript(ClientPath(), script, ClientPath() + "Printed/");
   }

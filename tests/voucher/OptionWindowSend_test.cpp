@@ -38,11 +38,6 @@ class OptionWindowSend : public SendSuite {
       counts[GetToken(row, "=", 1)] = StrToIntDef(GetToken(row, "=", 2), -1);
     return counts;
   }
-  static std::map<std::string, int> Raised(std::map<std::string, int> counts,
-                                           const std::vector<std::string>& numbers) {
-    for (const std::string& number : numbers) ++counts[number];
-    return counts;
-  }
 
   // Sends through the option window, then prints what "已传送" selects.
   TCommandRun SendAndPrintSent(const TSendCase& c) {

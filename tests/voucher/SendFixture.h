@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ inline const std::string kSmtpFolder = EnvOr("QC_SMTP_FOLDER", "/var/tmp/qc-smtp
 inline std::vector<std::string> Sorted(std::vector<std::string> values) {
   std::sort(values.begin(), values.end());
   return values;
+}
+
+// Counts by document number, with each of the numbers raised by one.
+inline std::map<std::string, int> Raised(std::map<std::string, int> counts,
+                                         const std::vector<std::string>& numbers) {
+  for (const std::string& number : numbers) ++counts[number];
+  return counts;
 }
 
 inline std::string ReadText(const std::string& file) {

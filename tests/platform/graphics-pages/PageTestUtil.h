@@ -1,5 +1,6 @@
 #pragma once
 // Small pages the page tests share.
+#include <cstdio>
 #include <string>
 
 #include "platform/core/CodePage.h"
@@ -27,6 +28,18 @@ inline TPageFont ArialFont(double size = 10) {
 inline TPageRect LayoutBox(int left, int top, int width, int height) {
   return {left * kTwipsPerLayoutPixel, top * kTwipsPerLayoutPixel,
           (left + width) * kTwipsPerLayoutPixel, (top + height) * kTwipsPerLayoutPixel};
+}
+
+// What a command prints on its standard output.
+inline std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+    pclose(pipe);
+  }
+  return out;
 }
 
 }  // namespace nv::test

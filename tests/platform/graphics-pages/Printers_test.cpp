@@ -21,18 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::LayoutBox;
+using test::Output;
 using test::SongFont;
-
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-  }
-  return out;
-}
 
 TPage VoucherPage(int number, std::string extra = "") {
   TPage page(MmToTwips(210), MmToTwips(148));
