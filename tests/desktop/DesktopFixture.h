@@ -34,9 +34,12 @@ class TUser {
       if (next_ >= steps_.size() || acting_ || !steps_[next_].ready()) return;
       acting_ = true;
       // a fresh timer: the step may block in a modal loop while this one polls on
-      QTimer::singleShot(0, [this, act = steps_[next_].act] {
-        ++next_;
+      QTimer::singleShot(0, [this] {
         acting_ = false;
+        // what the step waits for may have gone again in between (a popup closing): wait anew
+        if (!steps_[next_].ready()) return;
+        const std::function<void()> act = steps_[next_].act;
+        ++next_;
         act();
       });
     });
