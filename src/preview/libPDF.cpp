@@ -91,21 +91,15 @@ std::uint32_t Widened(unsigned r5, unsigned g, bool sixBitGreen, unsigned b5) {
   return r | gw << 8 | b << 16;
 }
 
-const TRgb16Table& Rgb16Table() {
+// The table of one 16-bit layout: 5-6-5 with a six-bit green, else 5-5-5.
+template <bool kSixBitGreen>
+const TRgb16Table& RgbTable() {
   static const auto table = [] {
+    constexpr unsigned kRedShift = kSixBitGreen ? 11 : 10;
+    constexpr unsigned kGreenMask = kSixBitGreen ? 63 : 31;
     auto t = std::make_unique<TRgb16Table>();
     for (unsigned v = 0; v < 65536; ++v)
-      (*t)[v] = Widened((v >> 11) & 31, (v >> 5) & 63, true, v & 31);
-    return t;
-  }();
-  return *table;
-}
-
-const TRgb16Table& Rgb15Table() {
-  static const auto table = [] {
-    auto t = std::make_unique<TRgb16Table>();
-    for (unsigned v = 0; v < 65536; ++v)
-      (*t)[v] = Widened((v >> 10) & 31, (v >> 5) & 31, false, v & 31);
+      (*t)[v] = Widened((v >> kRedShift) & 31, (v >> 5) & kGreenMask, kSixBitGreen, v & 31);
     return t;
   }();
   return *table;
@@ -140,7 +134,7 @@ void RgbRow(const TBitmap& bitmap, int y, std::uint8_t* to) {
     return;
   }
   if (format == pf15bit || format == pf16bit) {
-    Rgb16Row(row, to, w, format == pf16bit ? Rgb16Table() : Rgb15Table());
+    Rgb16Row(row, to, w, format == pf16bit ? RgbTable<true>() : RgbTable<false>());
     return;
   }
   for (int x = 0; x < w; ++x, to += 3) {
