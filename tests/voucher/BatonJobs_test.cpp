@@ -21,14 +21,6 @@
 namespace nv::testing {
 namespace {
 
-sockaddr_in Loopback(int port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  return a;
-}
-
 // Whether a server answers on the loopback port within five seconds (one just started may not
 // listen yet).
 bool Listening(int port) {

@@ -68,7 +68,9 @@ class OptionWindowSend : public SendSuite {
       const bool wasSent = std::find(c.sent.begin(), c.sent.end(), number) != c.sent.end();
       const std::size_t first = text.find(line);
       EXPECT_EQ(first != std::string::npos, wasSent) << number << "\n" << text << run.out;
-      if (wasSent) EXPECT_EQ(text.find(line, first + 1), std::string::npos) << number;
+      if (wasSent) {
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << number;
+      }
     }
     EXPECT_EQ(Counts(c.type, "TD021"), Raised(printedBefore_, c.sent));
   }

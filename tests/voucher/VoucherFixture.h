@@ -34,6 +34,15 @@ inline std::vector<std::string> FilesIn(const std::string& folder) {
   return names;
 }
 
+// The loopback address with that port (0: any free one).
+inline sockaddr_in Loopback(int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  return a;
+}
+
 class TfrmVoucherHost : public TfrmQCPTest, public IVRFormatOwner {
   NV_CLASS(TfrmVoucherHost, TfrmQCPTest)
  public:
@@ -150,9 +159,7 @@ class VoucherSuite : public DemoSuite {
   // or 0 when the server could not be started.
   int StartTcpServer() {
     int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in a = Loopback(0);
     ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
     ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
