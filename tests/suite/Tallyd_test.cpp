@@ -399,8 +399,9 @@ TEST_P(Tallyd, ConnectToAMissingDatabaseIsRefusedAndLogged) {
   } catch (const EServerError& e) {
     EXPECT_STREQ(e.what(), "Company database 'NOSUCHDB' does not exist on this server");
   }
-  if (GetParam() == TBackend::SQLite)
+  if (GetParam() == TBackend::SQLite) {
     EXPECT_FALSE(std::filesystem::exists(company_->Config().dataLocation + "NOSUCHDB.db"));
+  }
   Variant client = Client("QA01");
   EXPECT_THROW(client.Call("RunFreeSQL", {Variant("SELECT * FROM $$NOSUCHTABLE")}), EServerError);
   const std::string log = server_->Log();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/data/DataPacket.h"
 #include "platform/data/WireSecurity.h"
@@ -42,7 +43,8 @@ TEST(WireVariant, EveryKindSurvivesTheTrip) {
                            Variant::Array(3, 2),
                            Variant::Array2D({0, 13}, {0, 0}),
                            grid,
-                           nested};
+                           nested,
+                           Variant::Array(std::numeric_limits<int>::max() - 1, 2)};
   for (const Variant& v : cases) {
     Variant back = RoundTrip(v);
     EXPECT_EQ(back.Type(), v.Type()) << VarTypeName(v.Type());
@@ -174,6 +176,18 @@ TEST(WireFrames, MalformedPayloadsAreRefusedWithTheirReason) {
          w.U32(0);
        }),
        "empty array dimensions exceed the payload"},
+      {"empty dimension below the lowest bound", forged([](wire::Writer& w) {
+         w.Text("X");
+         w.U8(0);
+         w.U16(1);
+         w.U16(0x2000);
+         w.U8(2);
+         w.I32(0);
+         w.U32(1);
+         w.I32(std::numeric_limits<int>::min());
+         w.U32(0);
+       }),
+       "array bounds out of range"},
       {"three dimensions", forged([](wire::Writer& w) {
          w.Text("X");
          w.U8(0);

@@ -155,8 +155,21 @@ Variant Variant::FromDate(TDateTime value) {
   return v;
 }
 
+namespace {
+
+// A dimension whose high bound has no int is refused here, before anyone walks it.
+void CheckBound(VarArrayBound b) {
+  if (b.elementCount < 0) throw EVariantError("Variant array bounds: negative element count");
+  std::int64_t high = static_cast<std::int64_t>(b.lowBound) + b.elementCount - 1;
+  if (high < std::numeric_limits<int>::min() || high > std::numeric_limits<int>::max()) {
+    throw EVariantError("Variant array bounds: high bound out of range");
+  }
+}
+
+}  // namespace
+
 Variant Variant::Array(int lowBound, int count) {
-  if (count < 0) throw EVariantError("Variant array bounds: negative element count");
+  CheckBound({lowBound, count});
   Variant v;
   v.array_ = new ArrayData{{VarArrayBound{lowBound, count}},
                            std::vector<Variant>(static_cast<size_t>(count))};
@@ -165,9 +178,8 @@ Variant Variant::Array(int lowBound, int count) {
 }
 
 Variant Variant::Array2D(VarArrayBound rows, VarArrayBound columns) {
-  if (rows.elementCount < 0 || columns.elementCount < 0) {
-    throw EVariantError("Variant array bounds: negative element count");
-  }
+  CheckBound(rows);
+  CheckBound(columns);
   Variant v;
   size_t size = static_cast<size_t>(rows.elementCount) * static_cast<size_t>(columns.elementCount);
   v.array_ = new ArrayData{{rows, columns}, std::vector<Variant>(size)};
@@ -469,9 +481,12 @@ const Variant& Variant::At(int row, int column) const {
 void Variant::Redim(int highBound) {
   ArrayData& a = ArrayRef();
   if (a.bounds.size() != 1) throw EVariantBadIndexError("Only one-dimensional arrays redim");
-  int count = highBound - a.bounds[0].lowBound + 1;
+  std::int64_t count = static_cast<std::int64_t>(highBound) - a.bounds[0].lowBound + 1;
   if (count < 0) throw EVariantBadIndexError("Variant array bounds: high below low");
-  a.bounds[0].elementCount = count;
+  if (count > std::numeric_limits<int>::max()) {
+    throw EVariantBadIndexError("Variant array bounds: too many elements");
+  }
+  a.bounds[0].elementCount = static_cast<int>(count);
   a.elements.resize(static_cast<size_t>(count));
 }
 

@@ -366,7 +366,7 @@ void TDataSet::Open() {
   if (!Active()) throw EDatabaseError(Where() + ": no records to open");
 }
 
-void TDataSet::OpenWith(DataPacket packet) {
+void TDataSet::OpenWith(const DataPacket& packet) {
   OpenWith(TPacketRows(EncodeDataPacket(packet)));
 }
 

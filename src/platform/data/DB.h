@@ -228,7 +228,7 @@ class TDataSet : public TComponent {
 
  protected:
   // Takes the columns and rows of a packet as this data set's records and opens it.
-  void OpenWith(DataPacket packet);
+  void OpenWith(const DataPacket& packet);
   void OpenWith(TPacketRows rows);
 
  private:

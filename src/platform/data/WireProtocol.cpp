@@ -1,6 +1,7 @@
 #include "platform/data/WireProtocol.h"
 
 #include <cstring>
+#include <limits>
 
 namespace nv::wire {
 
@@ -107,17 +108,21 @@ void Writer::Var(const Variant& value, int depth) {
     case VarType::Array: {
       int dims = value.DimCount();
       U8(static_cast<std::uint8_t>(dims));
+      // Walked by offset from the low bound: a high bound of INT_MAX must not step past it.
+      int count[2] = {0, 0};
       for (int d = 1; d <= dims; ++d) {
         I32(value.LowBound(d));
-        U32(static_cast<std::uint32_t>(value.HighBound(d) - value.LowBound(d) + 1));
+        count[d - 1] =
+            static_cast<int>(static_cast<std::int64_t>(value.HighBound(d)) - value.LowBound(d) + 1);
+        U32(static_cast<std::uint32_t>(count[d - 1]));
       }
       if (dims == 1) {
-        for (int i = value.LowBound(1); i <= value.HighBound(1); ++i) Var(value[i], depth + 1);
-      } else if (value.HighBound(2) >= value.LowBound(2)) {
-        for (int r = value.LowBound(1); r <= value.HighBound(1); ++r) {
-          for (int c = value.LowBound(2); c <= value.HighBound(2); ++c) {
-            Var(value.At(r, c), depth + 1);
-          }
+        for (int i = 0; i < count[0]; ++i) Var(value[value.LowBound(1) + i], depth + 1);
+        return;
+      }
+      for (int r = 0; r < count[0]; ++r) {
+        for (int c = 0; c < count[1]; ++c) {
+          Var(value.At(value.LowBound(1) + r, value.LowBound(2) + c), depth + 1);
         }
       }
       return;
@@ -189,7 +194,8 @@ Variant Reader::Array(int depth) {
     b[d].elementCount = static_cast<int>(count);
     total *= count;
     dimensionSum += count;
-    if (static_cast<std::int64_t>(b[d].lowBound) + count - 1 > 0x7FFFFFFF) {
+    std::int64_t high = static_cast<std::int64_t>(b[d].lowBound) + count - 1;
+    if (high > std::numeric_limits<int>::max() || high < std::numeric_limits<int>::min()) {
       throw EWireError("array bounds out of range");
     }
   }

@@ -665,6 +665,8 @@ class TPlayer {
   }
 
   void Stroke() {
+    const double length = pathLength_;
+    pathLength_ = 0;
     if (dc_.Pen.Style == PS_NULL) {
       cr_.NewPath();
       return;
@@ -678,7 +680,13 @@ class TPlayer {
     cr_.SetLineWidth(w);
     static const double kDash[] = {6, 3};
     static const double kDot[] = {1, 2};
-    if (dc_.Pen.Style == PS_DASH) {
+    // A dashed outline of more dashes than any page shows (a forged shape kilometres round)
+    // would keep the painter busy for minutes: it is drawn solid, as it would look.
+    constexpr double kMaxDashes = 100000;
+    const bool dashed = dc_.Pen.Style == PS_DASH || dc_.Pen.Style == PS_DOT;
+    if (dashed && length / (dc_.Pen.Style == PS_DASH ? 9 : 3) > kMaxDashes) {
+      cr_.SetDash(nullptr, 0);
+    } else if (dc_.Pen.Style == PS_DASH) {
       cr_.SetDash(kDash, 2);
     } else if (dc_.Pen.Style == PS_DOT) {
       cr_.SetDash(kDot, 2);
@@ -718,8 +726,17 @@ class TPlayer {
     Point(points[from].X, points[from].Y, true, !close);
     for (std::size_t i = from + 1; i < from + count; ++i) {
       Point(points[i].X, points[i].Y, false, !close);
+      AddLength(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y);
     }
-    if (close) cr_.ClosePath();
+    if (close) {
+      cr_.ClosePath();
+      AddLength(points[from + count - 1].X, points[from + count - 1].Y, points[from].X,
+                points[from].Y);
+    }
+  }
+
+  void AddLength(double x0, double y0, double x1, double y1) {
+    pathLength_ += std::hypot(x1 - x0, y1 - y0);
   }
 
   void Select(std::uint32_t handle) {
@@ -900,6 +917,7 @@ class TPlayer {
         Apply();
         Point(dc_.CurX, dc_.CurY, true, true);
         Point(r.A[0], r.A[1], false, true);
+        AddLength(dc_.CurX, dc_.CurY, r.A[0], r.A[1]);
         // Rulings are runs of separate segments in one pen: stroked together.
         if (!segmentFollows_) Stroke();
         dc_.CurX = r.A[0];
@@ -908,6 +926,9 @@ class TPlayer {
       case EMR_RECTANGLE:
       case EMR_ELLIPSE:
         Apply();
+        // An ellipse is no longer round than its bounding rectangle.
+        pathLength_ +=
+            2 * (std::fabs(double(r.A[2]) - r.A[0]) + std::fabs(double(r.A[3]) - r.A[1]));
         if (r.Type == EMR_RECTANGLE) {
           cr_.Rectangle(r.A[0], r.A[1], double(r.A[2]) - r.A[0], double(r.A[3]) - r.A[1]);
         } else {
@@ -966,6 +987,7 @@ class TPlayer {
   TPaintTarget& cr_;
   TTextPainter& painter_;
   bool segmentFollows_ = false;  // the next records move and draw a line in the same pen
+  double pathLength_ = 0;        // of the path being built, in logical units
   std::vector<TObject> objects_;
   cairo_matrix_t base_;
   cairo_matrix_t dest_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/CodePage.h"
 #include "platform/core/DateUtils.h"
 #include "platform/core/SysUtils.h"
@@ -103,6 +105,17 @@ TEST(Variant, TwoDimensionalArrays) {
   EXPECT_EQ(grid.At(1, 3).AsInteger(), 7);
   EXPECT_THROW(grid.At(2, 1), EVariantBadIndexError);
   EXPECT_THROW(grid[0], EVariantBadIndexError);
+}
+
+TEST(Variant, BoundsWhoseHighBoundHasNoIntegerAreRefused) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  EXPECT_THROW(Variant::Array(kMin, 0), EVariantError);
+  EXPECT_THROW(Variant::Array(kMax, 2), EVariantError);
+  EXPECT_THROW(Variant::Array2D({0, 1}, {kMin, 0}), EVariantError);
+  EXPECT_EQ(Variant::Array(kMax, 1).HighBound(), kMax);
+  Variant a = Variant::Array(kMin, 1);
+  EXPECT_THROW(a.Redim(kMax), EVariantBadIndexError);
 }
 
 TEST(Variant, EqualityFollowsThePlatform) {

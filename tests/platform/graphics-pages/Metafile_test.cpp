@@ -147,6 +147,22 @@ TEST(MetafilePlay, AStretchedPlayFillsTheDestination) {
   EXPECT_EQ(At(image, 48, 18), 0xFFFFFFu);
 }
 
+// A forged outline kilometres round would take minutes to dash: it is drawn solid instead.
+TEST(MetafilePlay, DashedPensDashUnlessTheOutlineIsTooLongToShow) {
+  auto darkRowsOfLeftEdge = [](int bottom) {
+    TEmfWriter emf(100, 100);
+    emf.SelectObject(emf.CreatePen(PS_DASH, 1, 0x000000));
+    emf.SelectObject(kStockObject | NULL_BRUSH);
+    emf.Rectangle(10, 10, 90, bottom);
+    TRasterImage image = Play(emf.Bytes(), 100, 100);
+    int rows = 0;
+    for (int y = 20; y < 80; ++y) rows += DarkPixels(image, 8, y, 12, y + 1, 0xFFFFFF) > 0;
+    return rows;
+  };
+  EXPECT_LT(darkRowsOfLeftEdge(90), 50);
+  EXPECT_EQ(darkRowsOfLeftEdge(2000000000), 60);
+}
+
 // ----- damaged files: one fixture per failure mode, each with its message -----
 
 std::uint32_t Get32(const std::string& s, std::size_t at) {

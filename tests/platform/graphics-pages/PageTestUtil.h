@@ -1,6 +1,8 @@
 #pragma once
 // Small pages the page tests share.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/core/CodePage.h"
@@ -40,6 +42,12 @@ inline std::string Output(const std::string& command) {
     pclose(pipe);
   }
   return out;
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace nv::test

@@ -19,14 +19,10 @@ namespace nv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileBytes;
 using test::LayoutBox;
 using test::Output;
 using test::SongFont;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TPageFont MingFont(double size) {
   TPageFont font;
@@ -110,7 +106,7 @@ class PdfDocumentTest : public ::testing::Test {
   std::string Picture(const std::string& pdf, const std::string& name) {
     std::string base = (dir_ / name).string();
     Output("pdftoppm -r 100 -gray -singlefile '" + pdf + "' '" + base + "'");
-    return ReadFile(base + ".pgm");
+    return FileBytes(base + ".pgm");
   }
   fs::path dir_;
 };
@@ -154,7 +150,7 @@ TEST_F(PdfDocumentTest, FontsAndTheBackgroundAreWrittenOncePerDocument) {
   auto objectsFor = [&](int count) {
     std::vector<TPage> pages;
     for (int i = 0; i < count; ++i) pages.push_back(Voucher(i));
-    std::string pdf = ReadFile(Write("pages" + std::to_string(count), pages));
+    std::string pdf = FileBytes(Write("pages" + std::to_string(count), pages));
     EXPECT_EQ(Count(pdf, "/Subtype /Form"), 1);
     EXPECT_EQ(Count(pdf, "/FontFile2") + Count(pdf, "/FontFile3"), Count(pdf, "/Subtype /Type0"));
     return Count(pdf, " 0 obj\n");
@@ -167,7 +163,7 @@ TEST_F(PdfDocumentTest, FontsAndTheBackgroundAreWrittenOncePerDocument) {
   // the bold texts' WenQuanYi Zen Hei and Nimbus Sans.
   std::string fivePages = (dir_ / "pages5.pdf").string();
   std::string fonts = Output("pdffonts '" + fivePages + "'");
-  EXPECT_EQ(Count(ReadFile(fivePages), "/Subtype /Type0"), 4) << fonts;
+  EXPECT_EQ(Count(FileBytes(fivePages), "/Subtype /Type0"), 4) << fonts;
   for (const char* face : {"+UMingCN", "+UMingTW", "+WenQuanYiZenHei", "+NimbusSans-Regular"}) {
     EXPECT_EQ(Count(fonts, face), 1) << fonts;
   }

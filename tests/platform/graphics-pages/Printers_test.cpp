@@ -20,6 +20,7 @@ namespace nv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileBytes;
 using test::LayoutBox;
 using test::Output;
 using test::SongFont;
@@ -111,8 +112,7 @@ TEST_F(FilePrinter, ABackgroundIsWrittenOncePerDocument) {
     TPrintJob job;
     job.Title = "pages" + std::to_string(pages);
     std::string file = PrintPages(FilePrinterIndex(), list, job).File;
-    std::ifstream in(file, std::ios::binary);
-    return std::pair{file, std::string(std::istreambuf_iterator<char>(in), {})};
+    return std::pair{file, FileBytes(file)};
   };
   auto forms = [](const std::string& pdf) {
     int n = 0;
