@@ -44,7 +44,7 @@ TEST(WireVariant, EveryKindSurvivesTheTrip) {
                            Variant::Array2D({0, 13}, {0, 0}),
                            grid,
                            nested,
-                           Variant::Array(std::numeric_limits<int>::max() - 1, 2)};
+                           Variant::Array(std::numeric_limits<int>::max() - 2, 2)};
   for (const Variant& v : cases) {
     Variant back = RoundTrip(v);
     EXPECT_EQ(back.Type(), v.Type()) << VarTypeName(v.Type());

@@ -157,11 +157,12 @@ Variant Variant::FromDate(TDateTime value) {
 
 namespace {
 
-// A dimension whose high bound has no int is refused here, before anyone walks it.
+// Whoever walks a dimension counts up to one past its high bound: that index must be an int,
+// and so must the high bound below it. Anything else is refused before anyone walks it.
 void CheckBound(VarArrayBound b) {
   if (b.elementCount < 0) throw EVariantError("Variant array bounds: negative element count");
-  std::int64_t high = static_cast<std::int64_t>(b.lowBound) + b.elementCount - 1;
-  if (high < std::numeric_limits<int>::min() || high > std::numeric_limits<int>::max()) {
+  std::int64_t end = static_cast<std::int64_t>(b.lowBound) + b.elementCount;
+  if (end <= std::numeric_limits<int>::min() || end > std::numeric_limits<int>::max()) {
     throw EVariantError("Variant array bounds: high bound out of range");
   }
 }
@@ -483,8 +484,9 @@ void Variant::Redim(int highBound) {
   if (a.bounds.size() != 1) throw EVariantBadIndexError("Only one-dimensional arrays redim");
   std::int64_t count = static_cast<std::int64_t>(highBound) - a.bounds[0].lowBound + 1;
   if (count < 0) throw EVariantBadIndexError("Variant array bounds: high below low");
-  if (count > std::numeric_limits<int>::max()) {
-    throw EVariantBadIndexError("Variant array bounds: too many elements");
+  // One past the new high bound must be an int too (see CheckBound).
+  if (count > std::numeric_limits<int>::max() || highBound == std::numeric_limits<int>::max()) {
+    throw EVariantBadIndexError("Variant array bounds: high bound out of range");
   }
   a.bounds[0].elementCount = static_cast<int>(count);
   a.elements.resize(static_cast<size_t>(count));

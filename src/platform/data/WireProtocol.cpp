@@ -194,8 +194,9 @@ Variant Reader::Array(int depth) {
     b[d].elementCount = static_cast<int>(count);
     total *= count;
     dimensionSum += count;
-    std::int64_t high = static_cast<std::int64_t>(b[d].lowBound) + count - 1;
-    if (high > std::numeric_limits<int>::max() || high < std::numeric_limits<int>::min()) {
+    // As a Variant array takes them: one past the high bound is an int, and so is the high bound.
+    std::int64_t end = static_cast<std::int64_t>(b[d].lowBound) + count;
+    if (end > std::numeric_limits<int>::max() || end <= std::numeric_limits<int>::min()) {
       throw EWireError("array bounds out of range");
     }
   }

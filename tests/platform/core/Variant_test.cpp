@@ -111,11 +111,12 @@ TEST(Variant, BoundsWhoseHighBoundHasNoIntegerAreRefused) {
   constexpr int kMin = std::numeric_limits<int>::min();
   constexpr int kMax = std::numeric_limits<int>::max();
   EXPECT_THROW(Variant::Array(kMin, 0), EVariantError);
-  EXPECT_THROW(Variant::Array(kMax, 2), EVariantError);
+  EXPECT_THROW(Variant::Array(kMax, 1), EVariantError);
   EXPECT_THROW(Variant::Array2D({0, 1}, {kMin, 0}), EVariantError);
-  EXPECT_EQ(Variant::Array(kMax, 1).HighBound(), kMax);
+  EXPECT_EQ(Variant::Array(kMax - 1, 1).HighBound(), kMax - 1);
   Variant a = Variant::Array(kMin, 1);
-  EXPECT_THROW(a.Redim(kMax), EVariantBadIndexError);
+  EXPECT_THROW(a.Redim(kMax - 1), EVariantBadIndexError);
+  EXPECT_THROW(Variant::Array(0, 1).Redim(kMax), EVariantBadIndexError);
 }
 
 TEST(Variant, EqualityFollowsThePlatform) {
