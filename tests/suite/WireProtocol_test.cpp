@@ -133,6 +133,15 @@ TEST(WireFrames, MalformedPayloadsAreRefusedWithTheirReason) {
     fill(w);
     return w.Take();
   };
+  // A call of X with one argument, the argument as fill writes it.
+  auto oneArgument = [&forged](auto fill) {
+    return forged([&fill](wire::Writer& w) {
+      w.Text("X");
+      w.U8(0);
+      w.U16(1);
+      fill(w);
+    });
+  };
   struct Case {
     const char* name;
     std::string payload;
@@ -154,20 +163,14 @@ TEST(WireFrames, MalformedPayloadsAreRefusedWithTheirReason) {
          w.U16(65);
        }),
        "more than 64 arguments"},
-      {"forged array count", forged([](wire::Writer& w) {
-         w.Text("X");
-         w.U8(0);
-         w.U16(1);
+      {"forged array count", oneArgument([](wire::Writer& w) {
          w.U16(0x2000);
          w.U8(1);
          w.I32(0);
          w.U32(0x7FFFFFF0);
        }),
        "array element count exceeds the payload"},
-      {"empty array of 2^31-1 rows", forged([](wire::Writer& w) {
-         w.Text("X");
-         w.U8(0);
-         w.U16(1);
+      {"empty array of 2^31-1 rows", oneArgument([](wire::Writer& w) {
          w.U16(0x2000);
          w.U8(2);
          w.I32(0);
@@ -176,10 +179,7 @@ TEST(WireFrames, MalformedPayloadsAreRefusedWithTheirReason) {
          w.U32(0);
        }),
        "empty array dimensions exceed the payload"},
-      {"empty dimension below the lowest bound", forged([](wire::Writer& w) {
-         w.Text("X");
-         w.U8(0);
-         w.U16(1);
+      {"empty dimension below the lowest bound", oneArgument([](wire::Writer& w) {
          w.U16(0x2000);
          w.U8(2);
          w.I32(0);
@@ -188,21 +188,12 @@ TEST(WireFrames, MalformedPayloadsAreRefusedWithTheirReason) {
          w.U32(0);
        }),
        "array bounds out of range"},
-      {"three dimensions", forged([](wire::Writer& w) {
-         w.Text("X");
-         w.U8(0);
-         w.U16(1);
+      {"three dimensions", oneArgument([](wire::Writer& w) {
          w.U16(0x2000);
          w.U8(3);
        }),
        "array of 3 dimensions"},
-      {"dispatch", forged([](wire::Writer& w) {
-         w.Text("X");
-         w.U8(0);
-         w.U16(1);
-         w.U16(9);
-       }),
-       "unknown variant type 9"},
+      {"dispatch", oneArgument([](wire::Writer& w) { w.U16(9); }), "unknown variant type 9"},
       {"trailing", forged([](wire::Writer& w) {
          w.Text("X");
          w.U8(0);
@@ -210,10 +201,7 @@ TEST(WireFrames, MalformedPayloadsAreRefusedWithTheirReason) {
          w.U8(0);
        }),
        "call has 1 bytes left over"},
-      {"boolean byte", forged([](wire::Writer& w) {
-         w.Text("X");
-         w.U8(0);
-         w.U16(1);
+      {"boolean byte", oneArgument([](wire::Writer& w) {
          w.U16(11);
          w.U8(2);
        }),

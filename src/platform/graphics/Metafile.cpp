@@ -680,19 +680,14 @@ class TPlayer {
     cr_.SetLineWidth(w);
     static const double kDash[] = {6, 3};
     static const double kDot[] = {1, 2};
+    const double* pattern = dc_.Pen.Style == PS_DASH  ? kDash
+                            : dc_.Pen.Style == PS_DOT ? kDot
+                                                      : nullptr;
     // A dashed outline of more dashes than any page shows (a forged shape kilometres round)
     // would keep the painter busy for minutes: it is drawn solid, as it would look.
     constexpr double kMaxDashes = 100000;
-    const bool dashed = dc_.Pen.Style == PS_DASH || dc_.Pen.Style == PS_DOT;
-    if (dashed && length / (dc_.Pen.Style == PS_DASH ? 9 : 3) > kMaxDashes) {
-      cr_.SetDash(nullptr, 0);
-    } else if (dc_.Pen.Style == PS_DASH) {
-      cr_.SetDash(kDash, 2);
-    } else if (dc_.Pen.Style == PS_DOT) {
-      cr_.SetDash(kDot, 2);
-    } else {
-      cr_.SetDash(nullptr, 0);
-    }
+    if (pattern != nullptr && length / (pattern[0] + pattern[1]) > kMaxDashes) pattern = nullptr;
+    cr_.SetDash(pattern, pattern != nullptr ? 2 : 0);
     cr_.SetColor(dc_.Pen.Color);
     cr_.Stroke();
   }
